@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillbox {
+
+// Runs executable with exactly these arguments (no shell, so no argument can split, join or add
+// a switch), standard streams on /dev/null, and waits for it to end, without a time limit.
+// Returns the exit status as waitpid() gives it. Throws std::system_error when the program
+// cannot be started (missing, not executable).
+int RunProcess(const std::string& executable, const std::vector<std::string>& arguments);
+
+}  // namespace quillbox

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "host/unique_fd.h"
+
+struct MHD_Daemon;
+
+namespace quillbox::http {
+
+class HttpExchange;
+
+// Called once per request, when its head has arrived. Throwing ends the request without a reply.
+using RequestHandler = std::function<void(HttpExchange&)>;
+
+struct HttpServerOptions {
+  uint16_t port = 8080;  // 0 picks a free port (tests)
+  unsigned listenBacklog = 5;
+  // A connection that has not completed its request head within this time is closed, so an
+  // idle or stalled client cannot hold the one connection slot.
+  std::chrono::seconds headTimeout{5};
+  // Inactivity allowed once a request is being served (a body arriving or a reply going out).
+  std::chrono::seconds transferTimeout{120};
+};
+
+// libmicrohttpd, one connection and one request at a time, driven by the caller's thread.
+class HttpServer {
+ public:
+  // Binds and listens on every local IPv4 address; throws std::system_error when it cannot.
+  HttpServer(const HttpServerOptions& options, RequestHandler handler);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  uint16_t Port() const { return port_; }
+  // Serves until Stop() is called from any thread.
+  void Run();
+  void Stop();
+
+ private:
+  RequestHandler handler_;
+  HttpServerOptions options_;
+  MHD_Daemon* daemon_ = nullptr;
+  std::atomic<bool> stopping_{false};
+  static constexpr int32_t kStopCheckMs = 200;
+  uint16_t port_ = 0;
+
+  friend struct HttpServerCallbacks;
+};
+
+}  // namespace quillbox::http
