@@ -2,6 +2,8 @@
 
 namespace quillbox {
 
-std::string GetLocalIP() { return {}; }  // not written yet
+std::string GetLocalIP() {
+  return {};
+}  // not written yet
 
 }  // namespace quillbox

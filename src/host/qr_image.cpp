@@ -2,7 +2,9 @@
 
 namespace quillbox {
 
-std::string QRFilePath(const std::string& programDir) { return programDir + "qrcode.png"; }
+std::string QRFilePath(const std::string& programDir) {
+  return programDir + "qrcode.png";
+}
 
 bool MakeQRCodeFile(const std::string& programDir, const std::string& AText) {  // not written yet
   (void)programDir;

@@ -113,9 +113,8 @@ struct HttpServerCallbacks {
       if (response != nullptr) exchange.fileBody_.Release();  // the response closes it
     } else {
       auto* text = new std::string(std::move(exchange.textBody_));
-      response = MHD_create_response_from_buffer_with_free_callback_cls(text->size(),
-                                                                        text->data(), FreeText,
-                                                                        text);
+      response = MHD_create_response_from_buffer_with_free_callback_cls(text->size(), text->data(),
+                                                                        FreeText, text);
       if (response == nullptr) delete text;
     }
     if (response == nullptr) return Fail(exchange);
@@ -125,8 +124,8 @@ struct HttpServerCallbacks {
                                 exchange.contentType_.c_str()) == MHD_YES &&
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close") == MHD_YES;
     for (const auto& [name, value] : exchange.headers_) {
-      headersOk = headersOk &&
-                  MHD_add_response_header(response, name.c_str(), value.c_str()) == MHD_YES;
+      headersOk =
+          headersOk && MHD_add_response_header(response, name.c_str(), value.c_str()) == MHD_YES;
     }
     const MHD_Result queued =
         headersOk ? MHD_queue_response(exchange.connection_, MHD_HTTP_OK, response) : MHD_NO;
@@ -162,17 +161,15 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   // it instead of falling back to copying through user space.
   ::signal(SIGPIPE, SIG_IGN);
 
-
   // Poll/epoll mode is needed for the connection limit to queue clients in the listen backlog
   // rather than accept and drop them.
   daemon_ = MHD_start_daemon(
       MHD_USE_EPOLL, options.port, nullptr, nullptr, &HttpServerCallbacks::Access, this,
       MHD_OPTION_CONNECTION_LIMIT, 1u, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(options.headTimeout.count()),
-      MHD_OPTION_URI_LOG_CALLBACK, &HttpServerCallbacks::LogUri, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, &HttpServerCallbacks::KeepEscapes, this,
-      MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::Completed, this,
-      MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+      MHD_OPTION_URI_LOG_CALLBACK, &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &HttpServerCallbacks::KeepEscapes, this, MHD_OPTION_NOTIFY_COMPLETED,
+      &HttpServerCallbacks::Completed, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
   if (daemon_ == nullptr) {
     const int error = errno != 0 ? errno : EADDRINUSE;
     throw SystemError("listen on port " + std::to_string(options.port), error);
@@ -192,6 +189,8 @@ void HttpServer::Run() {
   }
 }
 
-void HttpServer::Stop() { stopping_.store(true); }
+void HttpServer::Stop() {
+  stopping_.store(true);
+}
 
 }  // namespace quillbox::http

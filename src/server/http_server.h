@@ -45,7 +45,7 @@ class HttpServer {
   HttpServerOptions options_;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<bool> stopping_{false};
-  static constexpr int32_t kStopCheckMs = 200;
+  static constexpr int32_t kStopCheckMs = 100;
   uint16_t port_ = 0;
 
   friend struct HttpServerCallbacks;

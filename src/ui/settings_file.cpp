@@ -2,7 +2,9 @@
 
 namespace quillbox {
 
-std::string SettingsFilePath(const std::string& programDir) { return programDir + "config.ini"; }
+std::string SettingsFilePath(const std::string& programDir) {
+  return programDir + "config.ini";
+}
 
 // Not written yet.
 FolderSettings Ini_Read(const std::string& path) {
