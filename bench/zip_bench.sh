@@ -39,7 +39,7 @@ small_count=$((small * 16))  # 64 KiB each
 for i in $(seq 1 "$small_count"); do
   dir="$send/small/d$((i % 32))"
   mkdir -p "$dir"
-  head -c 65536 /dev/urandom | base64 | head -c 65536 > "$dir/f$i.txt"
+  head -c 49152 /dev/urandom | base64 -w 0 > "$dir/f$i.txt"
 done
 sync
 
