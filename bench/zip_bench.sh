@@ -73,15 +73,19 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 route_once > /dev/null
 by_hand_once > /dev/null
-route_times=(); hand_times=()
+route_times=(); hand_times=(); ratios=()
 for round in $(seq 1 "$rounds"); do
   route_times+=("$(route_once)")
   hand_times+=("$(by_hand_once)")
-  printf 'round %d: route %.2f s, by hand %.2f s\n' "$round" "${route_times[-1]}" "${hand_times[-1]}"
+  ratios+=("$(awk -v r="${route_times[-1]}" -v h="${hand_times[-1]}" 'BEGIN { print r / h }')")
+  printf 'round %d: route %.2f s, by hand %.2f s, ratio %.3f\n' "$round" "${route_times[-1]}" \
+    "${hand_times[-1]}" "${ratios[-1]}"
 done
 
 route_median=$(printf '%s\n' "${route_times[@]}" | median)
 hand_median=$(printf '%s\n' "${hand_times[@]}" | median)
-awk -v r="$route_median" -v h="$hand_median" 'BEGIN {
-  printf "median: route %.2f s, by hand %.2f s, route / by hand %.3f (overhead %.1f %%)\n", r, h, r / h, (r / h - 1) * 100
+ratio_median=$(printf '%s\n' "${ratios[@]}" | median)
+# The median of the per-round ratios is the figure to watch: neighbouring runs share the load.
+awk -v r="$route_median" -v h="$hand_median" -v q="$ratio_median" 'BEGIN {
+  printf "median: route %.2f s, by hand %.2f s; median ratio route / by hand %.3f (overhead %.1f %%)\n", r, h, q, (q - 1) * 100
 }' 
