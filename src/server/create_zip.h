@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quillbox {
+
+// Runs "7z a -tzip ZipPath TargetDir/*" from programDir and waits for it to end, without a time
+// limit. The exit status is not looked at: the caller judges success by whether a file now exists
+// at ZipPath. Throws when 7z cannot be started, and refuses (throws) an empty TargetDir, which
+// would otherwise archive the whole file system.
+void CreateZip(const std::string& ZipPath, const std::string& TargetDir,
+               const std::string& programDir);
+
+// 7z expands "*" and "?" in every part of the folder path it is given, so such a folder would be
+// archived together with its look-alike neighbours.
+bool HasArchiverWildcard(std::string_view path);
+
+}  // namespace quillbox

@@ -1,0 +1,73 @@
+#include "support/program_output.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/system_error.h"
+#include "host/unique_fd.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace quillbox::test {
+
+std::string ProgramOutput(const std::string& executable,
+                          const std::vector<std::string>& arguments) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw SystemError("pipe");
+  UniqueFd readEnd(ends[0]);
+  UniqueFd writeEnd(ends[1]);
+
+  std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw SystemError("start " + executable, error);
+  writeEnd.Reset();
+
+  std::string output;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(readEnd.Get(), buffer, sizeof buffer);
+    if (n > 0) {
+      output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(executable + " failed");
+  }
+  return output;
+}
+
+std::vector<std::string> ZipEntries(const std::string& archiveBytes) {
+  TempFolder folder;
+  const std::string path = folder / "archive.zip";
+  WriteFile(path, archiveBytes);
+  std::istringstream listing(ProgramOutput("/usr/bin/unzip", {"-Z1", path}));
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(listing, line);) entries.push_back(line);
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+}  // namespace quillbox::test
