@@ -169,8 +169,13 @@ TEST_F(Soak, MixedRequestsDoNotGrowTheServer) {
   EXPECT_GE(server.LogLines().size(), logged);
   EXPECT_LE(server.LogLines().size(), logged + goneMidDownload);
   EXPECT_LE(end.descriptors, warm.descriptors);
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident memory says nothing here;
+  // its leak checker reports on the server's own exit instead.
+#else
   // Room for allocator slack only: steady growth per request shows in the longer run.
   EXPECT_LE(end.residentKiB, warm.residentKiB + 2048 + warm.residentKiB / 10);
+#endif
   EXPECT_TRUE(fs::is_empty(server.TempDir()));
   for (const auto& entry : fs::directory_iterator(root_ / "receive"))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
