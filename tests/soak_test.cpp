@@ -2,7 +2,9 @@
 // temporary files and resident memory must not grow. QUILLBOX_SOAK_REQUESTS sets the length
 // (1000 by default; tests/soak.sh runs 10 000).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,6 +181,11 @@ TEST_F(Soak, MixedRequestsDoNotGrowTheServer) {
   EXPECT_TRUE(fs::is_empty(server.TempDir()));
   for (const auto& entry : fs::directory_iterator(root_ / "receive"))
     EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+  // A clean stop; under the sanitizers a leak makes the exit status non-zero.
+  const int status = server.Signal(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(fs::exists(server.TempDir()));
 }
 
 }  // namespace
