@@ -68,9 +68,10 @@ bench_start_quillbox() {
 }
 
 # Starts a single-process nginx (no master, so its CPU time is one /proc entry) serving root
-# with sendfile, with every file it writes inside dir; sets NGINX_PID and NGINX_PORT.
+# with sendfile, with every file it writes inside dir; extra is more http-level directives.
+# Sets NGINX_PID and NGINX_PORT.
 bench_start_nginx() {
-  local root=$1 dir=$2
+  local root=$1 dir=$2 extra=${3:-}
   NGINX_PORT=$(bench_free_port)
   mkdir -p "$dir"
   cat >"$dir/nginx.conf" <<EOF
@@ -90,6 +91,7 @@ http {
   default_type application/octet-stream;
   sendfile on;
   tcp_nopush on;
+  $extra
   server {
     listen 127.0.0.1:$NGINX_PORT;
     root $root;
