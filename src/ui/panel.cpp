@@ -37,6 +37,8 @@ void TPanel::SetTextFont(const QFont& font) {
   if (caption_ != nullptr) caption_->setFont(font);
 }
 
+QFont TPanel::TextFont() const { return caption_ != nullptr ? caption_->font() : font(); }
+
 void TPanel::SetBackground(const QColor& colour) {
   QPalette colours = palette();
   colours.setColor(QPalette::Window, colour);

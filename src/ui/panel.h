@@ -24,6 +24,7 @@ class TPanel : public QFrame {
   void SetText(const QString& text);
   QString Text() const;
   void SetTextFont(const QFont& font);
+  QFont TextFont() const;
   void SetBackground(const QColor& colour);
   QColor Background() const;
   // Both the light and the dark edge of every bevel, so the bevels draw as a flat coloured line.
