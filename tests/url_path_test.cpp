@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "server/url_path.h"
+
+#include <gtest/gtest.h>
 
 namespace quillbox {
 namespace {
@@ -55,7 +55,7 @@ TEST(Confinement, AcceptsOnlyTheFolderAndWhatLiesInIt) {
       {"/share2/a.txt", "/share", std::nullopt},  // a sibling is not inside
       {"/share/..", "/share", std::nullopt},
       {"/share/a/..", "/share", "/share"},
-      {"/share/a.", "/share", "/share/a."},  // Linux keeps trailing dots
+      {"/share/a.", "/share", "/share/a."},                        // Linux keeps trailing dots
       {"/share/a \\..\\..\\x", "/share", "/share/a \\..\\..\\x"},  // "\" is a name byte
       {std::string("/share/a\0b", 10), "/share", std::nullopt},
       {"/x/a.txt", "/", "/x/a.txt"},

@@ -41,8 +41,8 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
 
   pid_t child = 0;
   // glibc's posix_spawn reports a failed exec (ENOENT, EACCES) as its result.
-  const int error = posix_spawn(&child, executable.c_str(), actions.Get(), nullptr, argv.data(),
-                                environ);
+  const int error =
+      posix_spawn(&child, executable.c_str(), actions.Get(), nullptr, argv.data(), environ);
   if (error != 0) throw SystemError("start " + executable, error);
 
   int status = 0;

@@ -59,9 +59,9 @@ void FileRoute(const RequestScope& request) {
   }
 
   const size_t lastSlash = fileName.rfind('/');
-  const std::string_view name =
-      lastSlash == std::string::npos ? std::string_view(fileName)
-                                     : std::string_view(fileName).substr(lastSlash + 1);
+  const std::string_view name = lastSlash == std::string::npos
+                                    ? std::string_view(fileName)
+                                    : std::string_view(fileName).substr(lastSlash + 1);
   request.exchange.SetContentType("application/octet-stream");
   request.exchange.AddHeader("Content-Disposition", ContentDispositionValue(name));
   request.exchange.SetFileBody(std::move(file), static_cast<uint64_t>(info.st_size));

@@ -17,7 +17,7 @@ inline constexpr uint16_t PORT = 8080;
 struct ServerSetup {
   std::shared_ptr<FolderSettingsSnapshot> folders;
   std::shared_ptr<ActivityLogHandOff> log;
-  std::string programDir;  // folder of 7z, ending in "/"
+  std::string programDir;        // folder of 7z, ending in "/"
   http::HttpServerOptions http;  // port PORT unless a test picks another
 };
 

@@ -3,6 +3,8 @@
 namespace quillbox {
 
 // Not served yet: the default reply.
-void UploadRoute(const RequestScope& request) { (void)request; }
+void UploadRoute(const RequestScope& request) {
+  (void)request;
+}
 
 }  // namespace quillbox

@@ -56,7 +56,7 @@ std::string NormalizePath(std::string_view path) {
         parts.pop_back();
       } else if (!absolute) {
         parts.push_back(part);  // a relative path may climb above its start
-      }  // "/.." is "/"
+      }                         // "/.." is "/"
     } else {
       parts.push_back(part);
     }

@@ -3,7 +3,11 @@
 namespace quillbox {
 
 // Not served yet: both answer with the default reply.
-void WholeFolderZipRoute(const RequestScope& request) { (void)request; }
-void FolderZipRoute(const RequestScope& request) { (void)request; }
+void WholeFolderZipRoute(const RequestScope& request) {
+  (void)request;
+}
+void FolderZipRoute(const RequestScope& request) {
+  (void)request;
+}
 
 }  // namespace quillbox

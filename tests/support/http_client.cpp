@@ -3,12 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <strings.h>
 
 namespace quillbox::test {
 namespace {

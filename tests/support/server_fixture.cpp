@@ -14,7 +14,9 @@ void ServerFixture::SetUp() {
   StartServer();
 }
 
-void ServerFixture::TearDown() { server_.reset(); }
+void ServerFixture::TearDown() {
+  server_.reset();
+}
 
 void ServerFixture::StartServer(http::HttpServerOptions options, std::string programDir) {
   server_.reset();

@@ -26,7 +26,9 @@ class ServerFixture : public ::testing::Test {
   HttpReply Get(std::string_view target, std::string_view method = "GET") {
     return Request(port_, method, target);
   }
-  std::string SendPath(std::string_view relative) const { return root_ / ("send/" + std::string(relative)); }
+  std::string SendPath(std::string_view relative) const {
+    return root_ / ("send/" + std::string(relative));
+  }
   std::string ReceivePath(std::string_view relative) const {
     return root_ / ("receive/" + std::string(relative));
   }

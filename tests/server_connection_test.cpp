@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "support/server_fixture.h"
+
+namespace quillbox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ClientConnection;
+using test::HttpReply;
+using test::WriteFile;
+
+constexpr uint64_t kBigSize = 64ull << 20;
+
+class ServerConnectionTest : public test::ServerFixture {
+ protected:
+  void SetUp() override {
+    ServerFixture::SetUp();
+    WriteFile(SendPath("small.txt"), "small");
+    std::ofstream(SendPath("big.bin"), std::ios::binary).seekp(kBigSize - 1).put('!');
+  }
+};
+
+TEST_F(ServerConnectionTest, ClientBreakingOffMidTransferIsNotLoggedAndServingGoesOn) {
+  {
+    ClientConnection connection(port_);
+    connection.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(connection.ReadSome(4096).substr(0, 15), "HTTP/1.1 200 OK");
+    ::shutdown(connection.Fd(), SHUT_RDWR);
+  }
+  EXPECT_EQ(Get("/download/small.txt").body, "small");
+  const auto lines = LogLines(1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(" DownLoad: small.txt"));
+}
+
+TEST_F(ServerConnectionTest, SecondDownloadStartsOnlyAfterTheFirstHasGoneOut) {
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());  // the first transfer is under way
+  ClientConnection second(port_);
+  second.Send("GET /download/small.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  // While the first reply is not read, the second connection waits in the listen queue.
+  EXPECT_TRUE(second.ReadSome(1, 500ms).empty());
+  size_t rest = 0;
+  for (std::string piece = first.ReadSome(1 << 20); !piece.empty(); piece = first.ReadSome(1 << 20))
+    rest += piece.size();
+  EXPECT_GT(rest, kBigSize);  // the whole body went out before the second reply began
+  EXPECT_EQ(second.ReadReply().body, "small");
+  const auto lines = LogLines(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(" DownLoad: big.bin"));
+  EXPECT_TRUE(lines[1].ends_with(" DownLoad: small.txt"));
+}
+
+TEST_F(ServerConnectionTest, IdleAndHalfSentHeadsHoldUpNoOneAndAreCutAfterTheHeadTimeout) {
+  http::HttpServerOptions options;
+  options.headTimeout = 2s;
+  StartServer(options);
+  std::vector<std::unique_ptr<ClientConnection>> stalled;
+  for (int i = 0; i < 50; ++i) stalled.push_back(std::make_unique<ClientConnection>(port_));
+  for (const char* partial : {"GET /download/sm", "GET / HTTP/1.1\r\nHost: x\r\n"}) {
+    stalled.push_back(std::make_unique<ClientConnection>(port_));
+    stalled.back()->Send(partial);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  ClientConnection waiting(port_);
+  waiting.Send("GET /download/small.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(waiting.ReadReply(10s).body, "small");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, options.headTimeout);
+  for (auto& connection : stalled) EXPECT_TRUE(connection->WaitForClose(10s));
+}
+
+TEST_F(ServerConnectionTest, WaitingRequestsAreServedInTheOrderTheyArrived) {
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());
+  std::vector<std::unique_ptr<ClientConnection>> queued;
+  for (const char* name : {"c.txt", "a.txt", "b.txt"}) {
+    WriteFile(SendPath(name), name);
+    queued.push_back(std::make_unique<ClientConnection>(port_));
+    queued.back()->Send(std::string("GET /download/") + name + " HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(50ms);  // let the server read this head before the next
+  }
+  first.Close();
+  for (auto& connection : queued) connection->ReadReply();
+  const auto lines = LogLines(3);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with("c.txt"));
+  EXPECT_TRUE(lines[1].ends_with("a.txt"));
+  EXPECT_TRUE(lines[2].ends_with("b.txt"));
+}
+
+TEST_F(ServerConnectionTest, StopsCleanlyWithRequestsWaiting) {
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());
+  ClientConnection second(port_);
+  second.Send("GET /download/small.txt HTTP/1.1\r\n\r\n");
+  std::this_thread::sleep_for(100ms);
+  StopServer();
+  EXPECT_TRUE(second.WaitForClose(5s));
+  EXPECT_TRUE(LogLines(0, 100ms).empty());
+}
+
+TEST_F(ServerConnectionTest, ListensOnEveryIPv4AddressAndReportsABusyPort) {
+  ServerSetup setup{folders_, log_, "", {}};
+  setup.http.port = port_;
+  THttpServerThread second(setup);
+  EXPECT_EQ(second.WaitUntilListening(), 0);  // port taken: no second listener shares it
+  ClientConnection other(port_);              // the first one still answers
+  other.Send("GET /download/small.txt HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(other.ReadReply().body, "small");
+}
+
+}  // namespace
+}  // namespace quillbox
