@@ -1,32 +1,42 @@
 #include "ui/activity_list.h"
 
 #include <QFontMetrics>
-#include <QScrollBar>
-#include <algorithm>
+#include <QStyledItemDelegate>
 
 namespace quillbox::ui {
 
-TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+// Every line as wide as the extent, as high as the font makes it.
+class ExtentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(width);
+    return size;
+  }
+
+  int width = 0;
+};
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent), delegate_(new ExtentDelegate(this)) {
+  setItemDelegate(delegate_);
+  setUniformItemSizes(true);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
+
+int TListBox::ScrollWidth() const { return delegate_->width; }
 
 void TListBox::Append(const QString& line) {
   addItem(line);
   // Only the new line is measured: appending stays cheap however long the log grows.
   const int wanted = fontMetrics().horizontalAdvance(line) + kExtentMargin;
-  if (scrollWidth_ < wanted) {
-    scrollWidth_ = wanted;
-    updateGeometries();
+  if (delegate_->width < wanted) {
+    delegate_->width = wanted;
+    doItemsLayout();
   }
   scrollToItem(item(count() - 1), QAbstractItemView::PositionAtTop);
-}
-
-void TListBox::updateGeometries() {
-  QListWidget::updateGeometries();
-  QScrollBar* bar = horizontalScrollBar();
-  bar->setRange(0, std::max(0, scrollWidth_ - viewport()->width()));
-  bar->setPageStep(viewport()->width());
 }
 
 }  // namespace quillbox::ui

@@ -69,24 +69,30 @@ class ActivityLogTest : public QObject {
   }
 
   // Clearing while a client keeps downloading: the list then holds the later lines, in order.
+  // The client holds back its second half until the clear, so some lines surely follow it.
   void clearingWhileLinesArrive() {
     const int count = 30;
+    const int firstHalf = 10;
     ServingWindow serving(count);
+    std::atomic<bool> cleared{false};
     std::atomic<int> requested{0};
-    std::thread client([&] {
+    std::jthread client([&] {
       for (int i = 0; i < count; ++i) {
+        for (int wait = 0; i == firstHalf && !cleared && wait < 2000; ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         serving.Download(i);
         requested = i + 1;
       }
     });
     QTRY_VERIFY_WITH_TIMEOUT((*serving.window)->ListBox1->count() >= 5, 10000);
     QTest::mouseClick((*serving.window)->Button1, Qt::LeftButton);
+    cleared = true;
     QTRY_VERIFY_WITH_TIMEOUT(requested == count, 20000);
-    client.join();
     QTRY_VERIFY_WITH_TIMEOUT(!serving.Listed().empty() && serving.Listed().back() == count - 1,
                              10000);
     const std::vector<int> listed = serving.Listed();
-    QVERIFY(listed.front() >= 5);
+    QVERIFY(listed.front() >= 5 && listed.front() <= firstHalf);
     QCOMPARE(listed, Range(listed.front(), count));
   }
 
@@ -109,6 +115,8 @@ class ActivityLogTest : public QObject {
     QCOMPARE(list->ScrollWidth(), longWidth);
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     QCOMPARE(list->count(), 0);
+    QCOMPARE(list->ScrollWidth(), longWidth);
+    window->AddToListBox(shortLine);
     QCOMPARE(list->ScrollWidth(), longWidth);
     QCOMPARE(list->horizontalScrollBar()->maximum(), longWidth - list->viewport()->width());
   }

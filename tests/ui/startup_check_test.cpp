@@ -124,7 +124,7 @@ class StartupCheckTest : public QObject {
     QCOMPARE(window->ServerThread() != nullptr, serving);
     if (serving) {
       QCOMPARE(window->ServerThread()->WaitUntilListening(), port);
-      QVERIFY(GetBody(port, "/").find("<html") != std::string::npos);
+      QVERIFY(GetBody(port, "/").find("</html>") != std::string::npos);
     } else {
       QVERIFY(!PortAnswers(port));
     }
