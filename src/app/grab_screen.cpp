@@ -1,5 +1,5 @@
-// Saves what the X screen shows in a rectangle. usage: quillbox-grab-screen OUT.png X Y WIDTH HEIGHT
-// For the README's screenshot, taken under Xvfb (see scripts/screenshot.sh).
+// Saves what the X screen shows in a rectangle. usage: quillbox-grab-screen OUT.png X Y WIDTH
+// HEIGHT For the README's screenshot, taken under Xvfb (see scripts/screenshot.sh).
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>

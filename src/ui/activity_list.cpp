@@ -26,7 +26,9 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent), delegate_(new ExtentD
   setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-int TListBox::ScrollWidth() const { return delegate_->width; }
+int TListBox::ScrollWidth() const {
+  return delegate_->width;
+}
 
 void TListBox::Append(const QString& line) {
   addItem(line);

@@ -21,7 +21,9 @@ void DockLayout::AddWidget(QWidget* widget, Dock dock, int extent) {
   invalidate();
 }
 
-void DockLayout::addItem(QLayoutItem* item) { entries_.append(Entry{item, Dock::Fill, 0}); }
+void DockLayout::addItem(QLayoutItem* item) {
+  entries_.append(Entry{item, Dock::Fill, 0});
+}
 
 QLayoutItem* DockLayout::itemAt(int index) const {
   return index >= 0 && index < count() ? entries_[index].item : nullptr;

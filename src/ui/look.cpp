@@ -19,7 +19,9 @@ QFont Mincho(int pixelSize) {
 
 }  // namespace
 
-QFont FontA() { return Mincho(13); }
+QFont FontA() {
+  return Mincho(13);
+}
 
 QFont FontB() {
   QFont font = Mincho(15);

@@ -24,9 +24,13 @@ namespace quillbox::ui {
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+std::string ToUtf8(const QString& text) {
+  return text.toUtf8().toStdString();
+}
 
 void FillDefaults(TForm1Options& options) {
   if (!options.getLocalIP) options.getLocalIP = [] { return quillbox::GetLocalIP(); };
@@ -137,7 +141,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();  // the main window's close box ends the program
 }
 
-std::string TForm1::GetLocalIP() { return options_.getLocalIP(); }
+std::string TForm1::GetLocalIP() {
+  return options_.getLocalIP();
+}
 
 void TForm1::MakeQRCode(const QString& AText) {
   if (!MakeQRCodeFile(options_.programDir, ToUtf8(AText))) return;
@@ -163,13 +169,15 @@ void TForm1::Ini_Write() {
 void TForm1::ServerThreadStart() {
   http::HttpServerOptions http;
   http.port = options_.port;
-  ServerThread_ = std::make_unique<THttpServerThread>(
-      ServerSetup{folders_, log_, options_.programDir, http});
+  ServerThread_ =
+      std::make_unique<THttpServerThread>(ServerSetup{folders_, log_, options_.programDir, http});
   Panel3->SetBackground(kLime);
   Panel3->SetText(QStringLiteral("動作中"));
 }
 
-void TForm1::AddToListBox(const QString& S) { ListBox1->Append(S); }
+void TForm1::AddToListBox(const QString& S) {
+  ListBox1->Append(S);
+}
 
 void TForm1::DrainActivityLog() {
   // Cleared before draining, so a line posted meanwhile queues another drain.
@@ -187,9 +195,13 @@ void TForm1::SetFieldColour(QLineEdit* field, const QColor& colour) {
   field->setPalette(colours);
 }
 
-void TForm1::Button1Click() { ListBox1->clear(); }
+void TForm1::Button1Click() {
+  ListBox1->clear();
+}
 
-void TForm1::Button2Click() { QCoreApplication::quit(); }
+void TForm1::Button2Click() {
+  QCoreApplication::quit();
+}
 
 void TForm1::Button3Click() {
   const QString folder = options_.chooseFolder(QStringLiteral("送信用フォルダを選択してください"));

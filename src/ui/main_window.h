@@ -24,11 +24,11 @@ class TListBox;
 
 // Everything the window takes from outside; the defaults are the real program's.
 struct TForm1Options {
-  std::string programDir;  // config.ini, qrcode.png, 7z and qrencode; ends in "/"
-  uint16_t port = PORT;    // 0: any free port
-  std::function<std::string()> getLocalIP;                          // default: the host's
-  ShowMessageFunction showMessage;                                  // default: modal box
-  std::function<QString(const QString& title)> chooseFolder;       // empty: cancelled
+  std::string programDir;                   // config.ini, qrcode.png, 7z and qrencode; ends in "/"
+  uint16_t port = PORT;                     // 0: any free port
+  std::function<std::string()> getLocalIP;  // default: the host's
+  ShowMessageFunction showMessage;          // default: modal box
+  std::function<QString(const QString& title)> chooseFolder;  // empty: cancelled
 };
 
 // The main window: share address and its QR code, the two folders, the running indicator and

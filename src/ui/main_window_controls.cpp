@@ -83,8 +83,7 @@ void TForm1::CreateControls() {
   Edit3 = MakeEdit(QStringLiteral("Edit3"), &Panel10->Body());
   SetBase(Edit3, kSilver);
   Panel10->Children().AddWidget(Edit3, Dock::Fill);
-  Button4 =
-      MakeButton(QStringLiteral("Button4"), QStringLiteral("受信フォルダ"), &Panel10->Body());
+  Button4 = MakeButton(QStringLiteral("Button4"), QStringLiteral("受信フォルダ"), &Panel10->Body());
   Button4->setFocusPolicy(Qt::ClickFocus);
   Panel10->Children().AddWidget(Button4, Dock::Right, 78);
   Panel12 = MakeLabel(QStringLiteral("Panel12"), QStringLiteral("QBX←端末"), &Panel10->Body());

@@ -3,8 +3,7 @@
 namespace quillbox::ui {
 
 std::unique_ptr<QMessageBox> MakeMessageBox(QMessageBox::Icon icon, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(icon, QStringLiteral("Quillbox"), text,
-                                           QMessageBox::Ok);
+  auto box = std::make_unique<QMessageBox>(icon, QStringLiteral("Quillbox"), text, QMessageBox::Ok);
   box->setWindowModality(Qt::ApplicationModal);
   return box;
 }

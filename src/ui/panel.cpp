@@ -31,13 +31,17 @@ void TPanel::SetText(const QString& text) {
   caption_->setText(text);
 }
 
-QString TPanel::Text() const { return caption_ != nullptr ? caption_->text() : QString(); }
+QString TPanel::Text() const {
+  return caption_ != nullptr ? caption_->text() : QString();
+}
 
 void TPanel::SetTextFont(const QFont& font) {
   if (caption_ != nullptr) caption_->setFont(font);
 }
 
-QFont TPanel::TextFont() const { return caption_ != nullptr ? caption_->font() : font(); }
+QFont TPanel::TextFont() const {
+  return caption_ != nullptr ? caption_->font() : font();
+}
 
 void TPanel::SetBackground(const QColor& colour) {
   QPalette colours = palette();
@@ -46,7 +50,9 @@ void TPanel::SetBackground(const QColor& colour) {
   setAutoFillBackground(true);
 }
 
-QColor TPanel::Background() const { return palette().color(QPalette::Window); }
+QColor TPanel::Background() const {
+  return palette().color(QPalette::Window);
+}
 
 void TPanel::SetBevelColour(const QColor& colour) {
   QPalette colours = palette();

@@ -20,7 +20,8 @@ std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders) {
   if (sendEmpty && receiveEmpty) {
     return StartupCheckFailure{"送受信フォルダを設定し、再起動してください。", true, true};
   }
-  if (sendEmpty) return StartupCheckFailure{"送信フォルダを設定し、再起動してください。", true, false};
+  if (sendEmpty)
+    return StartupCheckFailure{"送信フォルダを設定し、再起動してください。", true, false};
   if (receiveEmpty) {
     return StartupCheckFailure{"受信フォルダを設定し、再起動してください。", false, true};
   }

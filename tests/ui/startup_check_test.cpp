@@ -36,7 +36,9 @@ std::string Prepare(const ProgramFolder& program, Folder kind, const std::string
   return {};
 }
 
-QColor Base(const QLineEdit* field) { return field->palette().color(QPalette::Base); }
+QColor Base(const QLineEdit* field) {
+  return field->palette().color(QPalette::Base);
+}
 
 const QString kBothUnset = QStringLiteral("送受信フォルダを設定し、再起動してください。");
 const QString kSendUnset = QStringLiteral("送信フォルダを設定し、再起動してください。");
@@ -61,7 +63,7 @@ class StartupCheckTest : public QObject {
     QTest::addColumn<Folder>("receive");
     QTest::addColumn<QString>("localIP");
     QTest::addColumn<bool>("hasQrencode");
-    QTest::addColumn<int>("icon");  // QMessageBox::NoIcon: no message
+    QTest::addColumn<int>("icon");         // QMessageBox::NoIcon: no message
     QTest::addColumn<QString>("message");  // empty: any text
     QTest::addColumn<bool>("sendMarked");
     QTest::addColumn<bool>("receiveMarked");
@@ -72,19 +74,24 @@ class StartupCheckTest : public QObject {
     const QString address = QStringLiteral("http://127.0.0.1:8080");
     const int info = QMessageBox::Information;
     const int error = QMessageBox::Critical;
+    const int none = QMessageBox::NoIcon;
     const Folder E = Folder::Empty, X = Folder::Existing, M = Folder::Missing;
-    QTest::newRow("no config.ini") << false << E << E << ip << true << info << kBothUnset << true << true << QString() << false;
-    QTest::newRow("1: both empty") << true << E << E << ip << true << info << kBothUnset << true << true << QString() << false;
-    QTest::newRow("2: send empty") << true << E << X << ip << true << info << kSendUnset << true << false << QString() << false;
-    QTest::newRow("3: receive empty") << true << X << E << ip << true << info << kReceiveUnset << false << true << QString() << false;
-    QTest::newRow("2 before 4: send empty, receive missing") << true << E << M << ip << true << info << kSendUnset << true << false << QString() << false;
-    QTest::newRow("4: neither exists") << true << M << M << ip << true << info << kSendMissing << true << false << QString() << false;
-    QTest::newRow("5: receive missing") << true << X << M << ip << true << info << kReceiveMissing << false << true << QString() << false;
-    QTest::newRow("4: send is a file") << true << Folder::File << X << ip << true << info << kSendMissing << true << false << QString() << false;
-    QTest::newRow("a link to a folder is a folder") << true << Folder::Link << X << ip << true << int(QMessageBox::NoIcon) << QString() << false << false << address << true;
-    QTest::newRow("no local address") << true << X << X << QString() << true << error << kNoAddress << false << false << QString() << false;
-    QTest::newRow("qrencode missing") << true << X << X << ip << false << error << QString() << false << false << address << false;
-    QTest::newRow("all in order") << true << X << X << ip << true << int(QMessageBox::NoIcon) << QString() << false << false << address << true;
+    const Folder F = Folder::File, L = Folder::Link;
+    // clang-format off
+    //              name                                      config send          receive ip  qrencode icon message sendMarked receiveMarked address serving
+    QTest::newRow("no config.ini")                           << false << E << E << ip << true  << info << kBothUnset      << true  << true  << QString() << false;
+    QTest::newRow("1: both empty")                           << true  << E << E << ip << true  << info << kBothUnset      << true  << true  << QString() << false;
+    QTest::newRow("2: send empty")                           << true  << E << X << ip << true  << info << kSendUnset      << true  << false << QString() << false;
+    QTest::newRow("3: receive empty")                        << true  << X << E << ip << true  << info << kReceiveUnset   << false << true  << QString() << false;
+    QTest::newRow("2 before 4: send empty, receive missing") << true  << E << M << ip << true  << info << kSendUnset      << true  << false << QString() << false;
+    QTest::newRow("4: neither exists")                       << true  << M << M << ip << true  << info << kSendMissing    << true  << false << QString() << false;
+    QTest::newRow("5: receive missing")                      << true  << X << M << ip << true  << info << kReceiveMissing << false << true  << QString() << false;
+    QTest::newRow("4: send is a file")                       << true  << F << X << ip << true  << info << kSendMissing    << true  << false << QString() << false;
+    QTest::newRow("a link to a folder is a folder")          << true  << L << X << ip << true  << none << QString()       << false << false << address   << true;
+    QTest::newRow("no local address")                        << true  << X << X << QString() << true << error << kNoAddress << false << false << QString() << false;
+    QTest::newRow("qrencode missing")                        << true  << X << X << ip << false << error << QString()      << false << false << address   << false;
+    QTest::newRow("all in order")                            << true  << X << X << ip << true  << none << QString()       << false << false << address   << true;
+    // clang-format on
   }
 
   void startupOutcome() {
