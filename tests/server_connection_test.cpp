@@ -58,19 +58,54 @@ TEST_F(ServerConnectionTest, SecondDownloadStartsOnlyAfterTheFirstHasGoneOut) {
   EXPECT_TRUE(lines[1].ends_with(" DownLoad: small.txt"));
 }
 
-TEST_F(ServerConnectionTest, IdleAndHalfSentHeadsAreCutAfterTheHeadTimeout) {
+TEST_F(ServerConnectionTest, IdleAndHalfSentHeadsHoldUpNoOneAndAreCutAfterTheHeadTimeout) {
   http::HttpServerOptions options;
-  options.headTimeout = 1s;
+  options.headTimeout = 2s;
   StartServer(options);
-  for (const char* partial : {"", "GET /download/sm", "GET / HTTP/1.1\r\nHost: x\r\n"}) {
-    SCOPED_TRACE(partial);
-    ClientConnection idle(port_);
-    if (*partial != '\0') idle.Send(partial);
-    ClientConnection waiting(port_);
-    waiting.Send("GET /download/small.txt HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(waiting.ReadReply(10s).body, "small");
-    EXPECT_TRUE(idle.WaitForClose(5s));
+  std::vector<std::unique_ptr<ClientConnection>> stalled;
+  for (int i = 0; i < 50; ++i) stalled.push_back(std::make_unique<ClientConnection>(port_));
+  for (const char* partial : {"GET /download/sm", "GET / HTTP/1.1\r\nHost: x\r\n"}) {
+    stalled.push_back(std::make_unique<ClientConnection>(port_));
+    stalled.back()->Send(partial);
   }
+  const auto start = std::chrono::steady_clock::now();
+  ClientConnection waiting(port_);
+  waiting.Send("GET /download/small.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(waiting.ReadReply(10s).body, "small");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, options.headTimeout);
+  for (auto& connection : stalled) EXPECT_TRUE(connection->WaitForClose(10s));
+}
+
+TEST_F(ServerConnectionTest, WaitingRequestsAreServedInTheOrderTheyArrived) {
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());
+  std::vector<std::unique_ptr<ClientConnection>> queued;
+  for (const char* name : {"c.txt", "a.txt", "b.txt"}) {
+    WriteFile(SendPath(name), name);
+    queued.push_back(std::make_unique<ClientConnection>(port_));
+    queued.back()->Send(std::string("GET /download/") + name + " HTTP/1.1\r\n\r\n");
+    std::this_thread::sleep_for(50ms);  // let the server read this head before the next
+  }
+  first.Close();
+  for (auto& connection : queued) connection->ReadReply();
+  const auto lines = LogLines(3);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].ends_with("c.txt"));
+  EXPECT_TRUE(lines[1].ends_with("a.txt"));
+  EXPECT_TRUE(lines[2].ends_with("b.txt"));
+}
+
+TEST_F(ServerConnectionTest, StopsCleanlyWithRequestsWaiting) {
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());
+  ClientConnection second(port_);
+  second.Send("GET /download/small.txt HTTP/1.1\r\n\r\n");
+  std::this_thread::sleep_for(100ms);
+  StopServer();
+  EXPECT_TRUE(second.WaitForClose(5s));
+  EXPECT_TRUE(LogLines(0, 100ms).empty());
 }
 
 TEST_F(ServerConnectionTest, ListensOnEveryIPv4AddressAndReportsABusyPort) {

@@ -15,117 +15,116 @@ using test::TempFolder;
 using test::WriteFile;
 
 // The page pieces in order, one per entry, as a second, independent transcription of the page.
-constexpr const char* kHeadPieces[] =
-    {
-        "<style>",                                                                     // 1
-        "body { font-size: 20px; line-height: 1.6; margin:0; padding:0; }",            // 2
-        "a { font-size: 20px; }",                                                      // 3
-        "li { margin-bottom: 8px; }",                                                  // 4
-        "input[type=\"file\"], .header-btn {",                                         // 5
-        "  width:100%;",                                                               // 6
-        "  padding:12px;",                                                             // 7
-        "  font-size:20px;",                                                           // 8
-        "  border:1px solid #ccc;",                                                    // 9
-        "  border-radius:5px;",                                                        // 10
-        "  background:white;",                                                         // 11
-        "}",                                                                           // 12
-        ".upload-btn { background:#4caf50; color:white; }",                            // 13
-        ".zip-btn { background:#2196F3; color:white; }",                               // 14
-        "@media (min-width: 600px) {",                                                 // 15
-        "  .header-buttons { flex-direction: row; align-items:center; }",              // 16
-        "  input[type=\"file\"], .header-btn {",                                       // 17
-        "    width:auto;",                                                             // 18
-        "    padding:10px 20px;",                                                      // 19
-        "    font-size:18px;",                                                         // 20
-        "  }",                                                                         // 21
-        "}",                                                                           // 22
-        "@media (max-width: 599px) {",                                                 // 23
-        "  .header-buttons { flex-direction: column; align-items:stretch; }",          // 24
-        "}",                                                                           // 25
-        ".header-btn {",                                                               // 26
-        "  box-shadow: 0px 3px 6px rgba(0,0,0,0.25);",                                 // 27
-        "  transition: all 0.1s ease-in-out;",                                         // 28
-        "}",                                                                           // 29
-        ".header-btn:hover {",                                                         // 30
-        "  box-shadow: 0px 5px 10px rgba(0,0,0,0.30);",                                // 31
-        "  transform: translateY(-1px);",                                              // 32
-        "}",                                                                           // 33
-        ".header-btn:active {",                                                        // 34
-        "  box-shadow: 0px 1px 3px rgba(0,0,0,0.20);",                                 // 35
-        "  transform: translateY(1px);",                                               // 36
-        "  filter: brightness(85%);",                                                  // 37
-        "}",                                                                           // 38
-        "</style>",                                                                    // 39
-        "<div id=\"fixedHeader\" style=\"position:fixed;top:0;left:0;width:100%;",     // 40
-        "background:white;z-index:999;padding:10px;border-bottom:1px solid #ccc;\">",  // 41
-        "<div class=\"header-row\" style=\"display:flex;gap:10px;flex-wrap:wrap;\">",  // 42
-        "<input type=\"file\" id=\"uploadFile\" class=\"header-btn\">",                // 43
-        "<button onclick=\"uploadWithProgress()\" class=\"header-btn "
-        "upload-btn\">アップロード</button>",  // 44
-        "</div>",                              // 45
-        "<div class=\"header-row\" "
-        "style=\"display:flex;gap:10px;flex-wrap:wrap;margin-top:10px;\">",               // 46
-        "<button onclick=\"downloadWithProgress('/downloadzip/all.zip','all.zip');\" ",   // 47
-        "class=\"header-btn zip-btn\">📦 全ファイルをZIPにまとめてダウンロード</button>",  // 48
-        "</div>",                                                                         // 49
-        "<div id=\"progressBox\" "
-        "style=\"width:100%;background:#eee;border-radius:5px;height:18px;margin-top:10px;\">",  // 50
-        "<div id=\"progressBar\" "
-        "style=\"width:0%;height:100%;background:#2196F3;border-radius:5px;\"></div>",      // 51
-        "</div>",                                                                           // 52
-        "</div>",                                                                           // 53
-        "<script>",                                                                         // 54
-        "function uploadWithProgress() {",                                                  // 55
-        "document.getElementById(\"progressBar\").style.background = \"#4caf50\";",         // 56
-        "const fileInput = document.getElementById(\"uploadFile\");",                       // 57
-        "if (!fileInput.files.length) { alert(\"ファイルを選択してください\"); return; }",  // 58
-        "const file = fileInput.files[0];",                                                 // 59
-        "const formData = new FormData();",                                                 // 60
-        "formData.append(\"file\", file);",                                                 // 61
-        "const xhr = new XMLHttpRequest();",                                                // 62
-        "xhr.open(\"POST\", \"/upload\");",                                                 // 63
-        "xhr.upload.onprogress = function(e) {",                                            // 64
-        "if (e.lengthComputable) {",                                                        // 65
-        "const percent = Math.floor((e.loaded / e.total) * 100);",                          // 66
-        "document.getElementById(\"progressBar\").style.width = percent + \"%\";",          // 67
-        "}",                                                                                // 68
-        "};",                                                                               // 69
-        "xhr.onload = function() {",                                                        // 70
-        "if (xhr.status === 200) {",                                                        // 71
-        "alert(\"アップロード完了: \" + file.name);",                                       // 72
-        "document.getElementById(\"progressBar\").style.width = \"100%\";",                 // 73
-        "} else {",                                                                         // 74
-        "alert(\"アップロード失敗\");",                                                     // 75
-        "}",                                                                                // 76
-        "};",                                                                               // 77
-        "xhr.send(formData);",                                                              // 78
-        "}",                                                                                // 79
-        "</script>",                                                                        // 80
-        "<script>",                                                                         // 81
-        "async function downloadWithProgress(url, filename) {",                             // 82
-        "document.getElementById(\"progressBar\").style.background = \"#2196F3\";",         // 83
-        "document.getElementById(\"progressBar\").style.width = \"0%\";",                   // 84
-        "const response = await fetch(url);",                                               // 85
-        "const reader = response.body.getReader();",                                        // 86
-        "const contentLength = +response.headers.get(\"Content-Length\");",                 // 87
-        "let receivedLength = 0;",                                                          // 88
-        "let chunks = [];",                                                                 // 89
-        "while (true) {",                                                                   // 90
-        "const {done, value} = await reader.read();",                                       // 91
-        "if (done) break;",                                                                 // 92
-        "chunks.push(value);",                                                              // 93
-        "receivedLength += value.length;",                                                  // 94
-        "const percent = Math.floor((receivedLength / contentLength) * 100);",              // 95
-        "document.getElementById(\"progressBar\").style.width = percent + \"%\";",          // 96
-        "}",                                                                                // 97
-        "const blob = new Blob(chunks);",                                                   // 98
-        "const link = document.createElement(\"a\");",                                      // 99
-        "link.href = URL.createObjectURL(blob);",                                           // 100
-        "link.download = filename;",                                                        // 101
-        "link.click();",                                                                    // 102
-        "};",                                                                               // 103
-        "</script>",                                                                        // 104
-        "<div style=\"margin-top:150px;\">",                                                // 105
+constexpr const char* kHeadPieces[] = {
+    "<style>",                                                                     // 1
+    "body { font-size: 20px; line-height: 1.6; margin:0; padding:0; }",            // 2
+    "a { font-size: 20px; }",                                                      // 3
+    "li { margin-bottom: 8px; }",                                                  // 4
+    "input[type=\"file\"], .header-btn {",                                         // 5
+    "  width:100%;",                                                               // 6
+    "  padding:12px;",                                                             // 7
+    "  font-size:20px;",                                                           // 8
+    "  border:1px solid #ccc;",                                                    // 9
+    "  border-radius:5px;",                                                        // 10
+    "  background:white;",                                                         // 11
+    "}",                                                                           // 12
+    ".upload-btn { background:#4caf50; color:white; }",                            // 13
+    ".zip-btn { background:#2196F3; color:white; }",                               // 14
+    "@media (min-width: 600px) {",                                                 // 15
+    "  .header-buttons { flex-direction: row; align-items:center; }",              // 16
+    "  input[type=\"file\"], .header-btn {",                                       // 17
+    "    width:auto;",                                                             // 18
+    "    padding:10px 20px;",                                                      // 19
+    "    font-size:18px;",                                                         // 20
+    "  }",                                                                         // 21
+    "}",                                                                           // 22
+    "@media (max-width: 599px) {",                                                 // 23
+    "  .header-buttons { flex-direction: column; align-items:stretch; }",          // 24
+    "}",                                                                           // 25
+    ".header-btn {",                                                               // 26
+    "  box-shadow: 0px 3px 6px rgba(0,0,0,0.25);",                                 // 27
+    "  transition: all 0.1s ease-in-out;",                                         // 28
+    "}",                                                                           // 29
+    ".header-btn:hover {",                                                         // 30
+    "  box-shadow: 0px 5px 10px rgba(0,0,0,0.30);",                                // 31
+    "  transform: translateY(-1px);",                                              // 32
+    "}",                                                                           // 33
+    ".header-btn:active {",                                                        // 34
+    "  box-shadow: 0px 1px 3px rgba(0,0,0,0.20);",                                 // 35
+    "  transform: translateY(1px);",                                               // 36
+    "  filter: brightness(85%);",                                                  // 37
+    "}",                                                                           // 38
+    "</style>",                                                                    // 39
+    "<div id=\"fixedHeader\" style=\"position:fixed;top:0;left:0;width:100%;",     // 40
+    "background:white;z-index:999;padding:10px;border-bottom:1px solid #ccc;\">",  // 41
+    "<div class=\"header-row\" style=\"display:flex;gap:10px;flex-wrap:wrap;\">",  // 42
+    "<input type=\"file\" id=\"uploadFile\" class=\"header-btn\">",                // 43
+    "<button onclick=\"uploadWithProgress()\" class=\"header-btn "
+    "upload-btn\">アップロード</button>",  // 44
+    "</div>",                              // 45
+    "<div class=\"header-row\" "
+    "style=\"display:flex;gap:10px;flex-wrap:wrap;margin-top:10px;\">",               // 46
+    "<button onclick=\"downloadWithProgress('/downloadzip/all.zip','all.zip');\" ",   // 47
+    "class=\"header-btn zip-btn\">📦 全ファイルをZIPにまとめてダウンロード</button>",  // 48
+    "</div>",                                                                         // 49
+    "<div id=\"progressBox\" "
+    "style=\"width:100%;background:#eee;border-radius:5px;height:18px;margin-top:10px;\">",  // 50
+    "<div id=\"progressBar\" "
+    "style=\"width:0%;height:100%;background:#2196F3;border-radius:5px;\"></div>",      // 51
+    "</div>",                                                                           // 52
+    "</div>",                                                                           // 53
+    "<script>",                                                                         // 54
+    "function uploadWithProgress() {",                                                  // 55
+    "document.getElementById(\"progressBar\").style.background = \"#4caf50\";",         // 56
+    "const fileInput = document.getElementById(\"uploadFile\");",                       // 57
+    "if (!fileInput.files.length) { alert(\"ファイルを選択してください\"); return; }",  // 58
+    "const file = fileInput.files[0];",                                                 // 59
+    "const formData = new FormData();",                                                 // 60
+    "formData.append(\"file\", file);",                                                 // 61
+    "const xhr = new XMLHttpRequest();",                                                // 62
+    "xhr.open(\"POST\", \"/upload\");",                                                 // 63
+    "xhr.upload.onprogress = function(e) {",                                            // 64
+    "if (e.lengthComputable) {",                                                        // 65
+    "const percent = Math.floor((e.loaded / e.total) * 100);",                          // 66
+    "document.getElementById(\"progressBar\").style.width = percent + \"%\";",          // 67
+    "}",                                                                                // 68
+    "};",                                                                               // 69
+    "xhr.onload = function() {",                                                        // 70
+    "if (xhr.status === 200) {",                                                        // 71
+    "alert(\"アップロード完了: \" + file.name);",                                       // 72
+    "document.getElementById(\"progressBar\").style.width = \"100%\";",                 // 73
+    "} else {",                                                                         // 74
+    "alert(\"アップロード失敗\");",                                                     // 75
+    "}",                                                                                // 76
+    "};",                                                                               // 77
+    "xhr.send(formData);",                                                              // 78
+    "}",                                                                                // 79
+    "</script>",                                                                        // 80
+    "<script>",                                                                         // 81
+    "async function downloadWithProgress(url, filename) {",                             // 82
+    "document.getElementById(\"progressBar\").style.background = \"#2196F3\";",         // 83
+    "document.getElementById(\"progressBar\").style.width = \"0%\";",                   // 84
+    "const response = await fetch(url);",                                               // 85
+    "const reader = response.body.getReader();",                                        // 86
+    "const contentLength = +response.headers.get(\"Content-Length\");",                 // 87
+    "let receivedLength = 0;",                                                          // 88
+    "let chunks = [];",                                                                 // 89
+    "while (true) {",                                                                   // 90
+    "const {done, value} = await reader.read();",                                       // 91
+    "if (done) break;",                                                                 // 92
+    "chunks.push(value);",                                                              // 93
+    "receivedLength += value.length;",                                                  // 94
+    "const percent = Math.floor((receivedLength / contentLength) * 100);",              // 95
+    "document.getElementById(\"progressBar\").style.width = percent + \"%\";",          // 96
+    "}",                                                                                // 97
+    "const blob = new Blob(chunks);",                                                   // 98
+    "const link = document.createElement(\"a\");",                                      // 99
+    "link.href = URL.createObjectURL(blob);",                                           // 100
+    "link.download = filename;",                                                        // 101
+    "link.click();",                                                                    // 102
+    "};",                                                                               // 103
+    "</script>",                                                                        // 104
+    "<div style=\"margin-top:150px;\">",                                                // 105
 };
 constexpr const char* kTailPieces[] = {"</div>", "</body></html>"};
 

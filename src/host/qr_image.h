@@ -7,7 +7,8 @@ namespace quillbox {
 // programDir + "qrcode.png".
 std::string QRFilePath(const std::string& programDir);
 
-// Runs programDir + "qrencode" with exactly "-o", QRFile, AText and waits for it to end.
+// Removes a QRFile left from an earlier start, then runs programDir + "qrencode" with exactly
+// "-o", QRFile, AText and waits for it to end.
 // Returns true when QRFile exists afterwards (the caller then loads it), false when the encoder
 // wrote nothing. Throws when the encoder cannot be started or QRFile is not a readable PNG.
 bool MakeQRCodeFile(const std::string& programDir, const std::string& AText);

@@ -67,6 +67,19 @@ struct HttpServerCallbacks {
     if (exchange->failed_) return MHD_NO;
 
     if (!exchange->handled_) {
+      // Heads of waiting clients are read as they come, but only one request is handled and
+      // answered at a time, in the order their heads completed.
+      if (server.active_ == nullptr) server.active_ = exchange;
+      if (server.active_ != exchange) {
+        if (!exchange->waiting_) {
+          exchange->waiting_ = true;
+          server.waiting_.push_back(exchange);
+          MHD_suspend_connection(connection);
+        }
+        return MHD_YES;
+      }
+      if (server.stopping_.load()) return Fail(*exchange);
+      exchange->waiting_ = false;
       exchange->handled_ = true;
       exchange->method_ = method;
       exchange->clientIP_ = PeerAddress(connection);
@@ -104,6 +117,21 @@ struct HttpServerCallbacks {
     return QueueReply(*exchange);
   }
 
+  static void AdmitNext(HttpServer& server) {
+    if (server.waiting_.empty()) return;
+    server.active_ = server.waiting_.front();
+    server.waiting_.pop_front();
+    MHD_resume_connection(server.active_->connection_);
+  }
+
+  static void FailWaiting(HttpServer& server) {
+    for (HttpExchange* exchange : server.waiting_) {
+      exchange->failed_ = true;
+      MHD_resume_connection(exchange->connection_);
+    }
+    server.waiting_.clear();
+  }
+
   static void FreeText(void* text) { delete static_cast<std::string*>(text); }
 
   static MHD_Result QueueReply(HttpExchange& exchange) {
@@ -136,11 +164,16 @@ struct HttpServerCallbacks {
 
   static void Completed(void* cls, MHD_Connection* connection, void** requestState,
                         MHD_RequestTerminationCode code) {
-    (void)cls;
     (void)connection;
+    auto& server = *static_cast<HttpServer*>(cls);
     auto* exchange = static_cast<HttpExchange*>(*requestState);
     if (exchange == nullptr) return;
     *requestState = nullptr;
+    std::erase(server.waiting_, exchange);
+    if (server.active_ == exchange) {
+      server.active_ = nullptr;
+      AdmitNext(server);
+    }
     // A HEAD reply carries no body, so nothing was sent that could be logged.
     const bool sentInFull = code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !exchange->failed_ &&
                             exchange->method_ != "HEAD";
@@ -161,13 +194,14 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   // it instead of falling back to copying through user space.
   ::signal(SIGPIPE, SIG_IGN);
 
-  // Poll/epoll mode is needed for the connection limit to queue clients in the listen backlog
-  // rather than accept and drop them.
+  // In epoll mode, clients beyond the connection limit wait in the listen backlog instead of
+  // being accepted and dropped.
   daemon_ = MHD_start_daemon(
-      MHD_USE_EPOLL, options.port, nullptr, nullptr, &HttpServerCallbacks::Access, this,
-      MHD_OPTION_CONNECTION_LIMIT, 1u, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(options.headTimeout.count()),
-      MHD_OPTION_URI_LOG_CALLBACK, &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, options.port, nullptr, nullptr,
+      &HttpServerCallbacks::Access, this, MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit,
+      MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned int>(options.headTimeout.count()), MHD_OPTION_URI_LOG_CALLBACK,
+      &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &HttpServerCallbacks::KeepEscapes, this, MHD_OPTION_NOTIFY_COMPLETED,
       &HttpServerCallbacks::Completed, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
   if (daemon_ == nullptr) {
@@ -179,7 +213,10 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
 }
 
 HttpServer::~HttpServer() {
-  if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+  // libmicrohttpd must not be stopped with suspended connections: wake them, and let them fail.
+  stopping_.store(true);
+  HttpServerCallbacks::FailWaiting(*this);
+  MHD_stop_daemon(daemon_);
 }
 
 void HttpServer::Run() {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "host/unique_fd.h"
@@ -19,6 +20,9 @@ using RequestHandler = std::function<void(HttpExchange&)>;
 struct HttpServerOptions {
   uint16_t port = 8080;  // 0 picks a free port (tests)
   unsigned listenBacklog = 5;
+  // Connections open at once: one being served, the others having their heads read or waiting
+  // their turn. Further clients wait in the listen backlog.
+  unsigned connectionLimit = 128;
   // A connection that has not completed its request head within this time is closed, so an
   // idle or stalled client cannot hold the one connection slot.
   std::chrono::seconds headTimeout{5};
@@ -26,7 +30,9 @@ struct HttpServerOptions {
   std::chrono::seconds transferTimeout{120};
 };
 
-// libmicrohttpd, one connection and one request at a time, driven by the caller's thread.
+// libmicrohttpd driven by the caller's thread. Exactly one request is handled and answered at a
+// time, in the order in which request heads complete; a client that connects and sends nothing
+// therefore holds up no one.
 class HttpServer {
  public:
   // Binds and listens on every local IPv4 address; throws std::system_error when it cannot.
@@ -45,6 +51,8 @@ class HttpServer {
   HttpServerOptions options_;
   MHD_Daemon* daemon_ = nullptr;
   std::atomic<bool> stopping_{false};
+  HttpExchange* active_ = nullptr;     // the one request being handled or answered
+  std::deque<HttpExchange*> waiting_;  // complete heads waiting their turn, suspended
   static constexpr int32_t kStopCheckMs = 100;
   uint16_t port_ = 0;
 
