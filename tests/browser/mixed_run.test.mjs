@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  Server, awkwardBytes, clickAndSave, clickForAlert, launchBrowser, progressWidth, tempDir,
+  Server, awkwardBytes, clickAndSave, clickForAlert, folderZipLink, launchBrowser, progressWidth, tempDir,
   writeTree, zipEntries,
 } from './support.mjs';
 
@@ -55,8 +55,7 @@ const actions = {
     return null;
   },
   async zipFolder() {
-    const folder = page.locator('li', { has: page.locator('> b', { hasText: /^photos$/ }) });
-    const saved = await clickAndSave(page, folder.locator('> a', { hasText: '[ZIP]' }));
+    const saved = await clickAndSave(page, folderZipLink(page, 'photos'));
     assert.equal(saved.name, 'photos.zip');
     assert.deepEqual(zipEntries(saved.bytes).filter((e) => !e.endsWith('/')),
       ['raw/frame.raw', '写真 1.jpg']);

@@ -145,14 +145,25 @@ export function zipEntries(bytes) {
   }
 }
 
-// The dialog a click opens: its text, after it has been accepted.
+// The text of the dialog a click opens. The click itself only returns once the dialog is gone,
+// so the dialog is accepted as it appears.
 export async function clickForAlert(page, locator) {
-  const [dialog] = await Promise.all([page.waitForEvent('dialog'), locator.click()]);
-  const message = dialog.message();
-  await dialog.accept();
-  return message;
+  const shown = new Promise((resolve) => {
+    page.once('dialog', async (dialog) => {
+      resolve(dialog.message());
+      await dialog.accept();
+    });
+  });
+  await locator.click();
+  return shown;
 }
 
 export function progressWidth(page) {
   return page.locator('#progressBar').evaluate((bar) => bar.style.width);
+}
+
+// The [ZIP] link that follows a folder's bold name.
+export function folderZipLink(page, folder) {
+  const exact = new RegExp(`^${folder.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  return page.locator('li > b').filter({ hasText: exact }).locator('xpath=following-sibling::a[1]');
 }
