@@ -53,7 +53,7 @@ TEST_F(DispatcherTest, SharePageAnswersEveryMethodAndListsTheCurrentFolder) {
 
 TEST_F(DispatcherTest, EmptySendFolderSharesNothing) {
   folders_->Replace({"", ReceiveFolder()});
-  EXPECT_NE(Get("/").body.find("<div style=\"margin-top:150px;\"><ul></ul></div>"),
+  EXPECT_NE(Get("/").body.find("<div style=\"margin-top:10px;\"><ul></ul></div>"),
             std::string::npos);
   EXPECT_EQ(Get("/download/etc/passwd").body, "File not found: etc/passwd");
 }

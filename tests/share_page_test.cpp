@@ -55,7 +55,7 @@ constexpr const char* kHeadPieces[] = {
     "  filter: brightness(85%);",                                                  // 37
     "}",                                                                           // 38
     "</style>",                                                                    // 39
-    "<div id=\"fixedHeader\" style=\"position:fixed;top:0;left:0;width:100%;",     // 40
+    "<div id=\"fixedHeader\" style=\"position:sticky;top:0;left:0;width:100%;box-sizing:border-box;",     // 40
     "background:white;z-index:999;padding:10px;border-bottom:1px solid #ccc;\">",  // 41
     "<div class=\"header-row\" style=\"display:flex;gap:10px;flex-wrap:wrap;\">",  // 42
     "<input type=\"file\" id=\"uploadFile\" class=\"header-btn\">",                // 43
@@ -124,7 +124,7 @@ constexpr const char* kHeadPieces[] = {
     "link.click();",                                                                    // 102
     "};",                                                                               // 103
     "</script>",                                                                        // 104
-    "<div style=\"margin-top:150px;\">",                                                // 105
+    "<div style=\"margin-top:10px;\">",                                                // 105
 };
 constexpr const char* kTailPieces[] = {"</div>", "</body></html>"};
 

@@ -55,7 +55,9 @@ constexpr std::string_view kPageHead =
     "  filter: brightness(85%);"
     "}"
     "</style>"
-    "<div id=\"fixedHeader\" style=\"position:fixed;top:0;left:0;width:100%;"
+    // Sticky rather than fixed: the header keeps its place at the top while scrolling, and the
+    // listing starts below it however tall it grows (on a phone its rows stack up to ~250 px).
+    "<div id=\"fixedHeader\" style=\"position:sticky;top:0;left:0;width:100%;box-sizing:border-box;"
     "background:white;z-index:999;padding:10px;border-bottom:1px solid #ccc;\">"
     "<div class=\"header-row\" style=\"display:flex;gap:10px;flex-wrap:wrap;\">"
     "<input type=\"file\" id=\"uploadFile\" class=\"header-btn\">"
@@ -122,7 +124,7 @@ constexpr std::string_view kPageHead =
     "link.click();"
     "};"
     "</script>"
-    "<div style=\"margin-top:150px;\">";
+    "<div style=\"margin-top:10px;\">";
 
 constexpr std::string_view kPageTail =
     "</div>"

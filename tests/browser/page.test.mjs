@@ -59,7 +59,11 @@ describe('the share page', () => {
   test('shows the fixed header, an empty progress bar and the listing', async () => {
     await page.goto(`${server.origin}/`);
     const header = page.locator('#fixedHeader');
-    assert.equal(await header.evaluate((el) => getComputedStyle(el).position), 'fixed');
+    // Scrolled to the end of the listing, the header is still at the top of the window.
+    await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    assert.ok(await page.evaluate(() => window.scrollY) > 0, 'the listing is long enough to scroll');
+    assert.equal(await header.evaluate((el) => el.getBoundingClientRect().top), 0);
+    await page.evaluate(() => window.scrollTo(0, 0));
     assert.ok(await page.locator('#uploadFile[type=file]').isVisible());
     assert.ok(await page.getByRole('button', { name: 'アップロード' }).isVisible());
     assert.ok(await page.getByRole('button', { name: '📦 全ファイルをZIPにまとめてダウンロード' })
