@@ -2,7 +2,6 @@
 # Installs the Debian packages listed in the given files that are not installed yet.
 # usage: scripts/install-deps.sh LIST_FILE...
 set -euo pipefail
-cd "$(dirname "$0")"
 wanted=$(cat "$@" | sed 's/#.*//' | tr -s ' \n' '\n' | grep -v '^$' | sort -u)
 missing=()
 for package in $wanted; do

@@ -67,7 +67,7 @@ std::string NormalizePath(std::string_view path) {
     if (i > 0) normalized += '/';
     normalized += parts[i];
   }
-  if (normalized.empty()) normalized = ".";
+  if (normalized.empty()) return ".";
   return normalized;
 }
 

@@ -1,0 +1,44 @@
+#include "ui/activity_list.h"
+
+#include <QFontMetrics>
+#include <QStyledItemDelegate>
+
+namespace quillbox::ui {
+
+// Every line as wide as the extent, as high as the font makes it.
+class ExtentDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(width);
+    return size;
+  }
+
+  int width = 0;
+};
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent), delegate_(new ExtentDelegate(this)) {
+  setItemDelegate(delegate_);
+  setUniformItemSizes(true);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int TListBox::ScrollWidth() const {
+  return delegate_->width;
+}
+
+void TListBox::Append(const QString& line) {
+  addItem(line);
+  // Only the new line is measured: appending stays cheap however long the log grows.
+  const int wanted = fontMetrics().horizontalAdvance(line) + kExtentMargin;
+  if (delegate_->width < wanted) {
+    delegate_->width = wanted;
+    doItemsLayout();
+  }
+  scrollToItem(item(count() - 1), QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace quillbox::ui

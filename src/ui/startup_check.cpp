@@ -1,0 +1,39 @@
+#include "ui/startup_check.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace quillbox::ui {
+
+namespace {
+
+bool IsExistingFolder(const std::string& path) {
+  std::error_code error;  // unreadable counts as missing: the user is asked to set it again
+  return std::filesystem::is_directory(std::filesystem::path(path), error);
+}
+
+}  // namespace
+
+std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders) {
+  const bool sendEmpty = folders.sendFolder.empty();
+  const bool receiveEmpty = folders.receiveFolder.empty();
+  if (sendEmpty && receiveEmpty) {
+    return StartupCheckFailure{"送受信フォルダを設定し、再起動してください。", true, true};
+  }
+  if (sendEmpty)
+    return StartupCheckFailure{"送信フォルダを設定し、再起動してください。", true, false};
+  if (receiveEmpty) {
+    return StartupCheckFailure{"受信フォルダを設定し、再起動してください。", false, true};
+  }
+  if (!IsExistingFolder(folders.sendFolder)) {
+    return StartupCheckFailure{"送信フォルダが存在しません。\r\n再設定し、再起動してください。",
+                               true, false};
+  }
+  if (!IsExistingFolder(folders.receiveFolder)) {
+    return StartupCheckFailure{"受信フォルダが存在しません。\r\n再設定し、再起動してください。",
+                               false, true};
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillbox::ui

@@ -1,0 +1,106 @@
+// The folder fields while the program runs: choosers, typing, what the server sees, and the save
+// at exit.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ui/look.h"
+#include "window_fixture.h"
+
+using namespace quillbox;
+using namespace quillbox::test;
+
+class FoldersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void chooserSetsItsField_data() {
+    QTest::addColumn<bool>("sendButton");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Button3") << true << QStringLiteral("送信用フォルダを選択してください");
+    QTest::newRow("Button4") << false << QStringLiteral("受信用フォルダを選択してください");
+  }
+
+  void chooserSetsItsField() {
+    QFETCH(bool, sendButton);
+    QFETCH(QString, title);
+    const ProgramFolder program;
+    const QString chosen = QString::fromStdString(program.MakeFolder("chosen"));
+    // The first answer is a cancel, the second a folder.
+    WindowUnderTest window(WindowSetup{program.Dir(), FreePort(), "", {QString(), chosen}});
+    QPushButton* button = sendButton ? window->Button3 : window->Button4;
+    QLineEdit* field = sendButton ? window->Edit1 : window->Edit3;
+    QLineEdit* other = sendButton ? window->Edit3 : window->Edit1;
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(field->text(), QString());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(field->text(), chosen);
+    QCOMPARE(other->text(), QString());
+    QCOMPARE(window.chooserTitles, (std::vector<QString>{title, title}));
+    // No check and no colour change: the field keeps the mark of the failed start-up check.
+    QCOMPARE(field->palette().color(QPalette::Base), ui::kWhite);
+    const FolderSettings expected = sendButton ? FolderSettings{chosen.toStdString(), ""}
+                                               : FolderSettings{"", chosen.toStdString()};
+    QVERIFY(window->Folders()->Read() == expected);
+  }
+
+  // The running server lists the new send folder from its next request, whether chosen or typed.
+  void folderChangeReachesNextRequest() {
+    const ProgramFolder program;
+    const std::string first = program.MakeFolder("first");
+    const std::string second = program.MakeFolder("second");
+    const std::string third = program.MakeFolder("third");
+    WriteFile(first + "/from-first.txt", "1");
+    WriteFile(second + "/from-second.txt", "2");
+    WriteFile(third + "/from-third.txt", "3");
+    program.WriteConfig(first, program.MakeFolder("receive"));
+    const uint16_t port = FreePort();
+    WindowUnderTest window(
+        WindowSetup{program.Dir(), port, "127.0.0.1", {QString::fromStdString(second)}});
+    QVERIFY(window->ServerThread() != nullptr);
+    QCOMPARE(window->ServerThread()->WaitUntilListening(), port);
+    QVERIFY(GetBody(port, "/").find("from-first.txt") != std::string::npos);
+
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    std::string page = GetBody(port, "/");
+    QVERIFY(page.find("from-second.txt") != std::string::npos);
+    QVERIFY(page.find("from-first.txt") == std::string::npos);
+
+    // Typing: the field is replaced key by key; the snapshot follows every key.
+    window->Edit1->clear();
+    QTest::keyClicks(window->Edit1, QString::fromStdString(third));
+    page = GetBody(port, "/");
+    QVERIFY(page.find("from-third.txt") != std::string::npos);
+    QCOMPARE(window->Edit1->palette().color(QPalette::Base), ui::kSilver);
+  }
+
+  void exitSavesBothFields() {
+    const ProgramFolder program;
+    const std::string send = program.MakeFolder("送信 フォルダ");
+    WindowUnderTest window(WindowSetup{program.Dir(), FreePort(), "127.0.0.1", {}});
+    window->Edit1->setText(QString::fromStdString(send));
+    window.Destroy();
+    QCOMPARE(ReadFile(program.ConfigPath()), "[FOLDER]\r\nSEND=" + send + "\r\nREC=\r\n");
+
+    // And the next start reads them back.
+    WindowUnderTest next(WindowSetup{program.Dir(), FreePort(), "127.0.0.1", {}});
+    QCOMPARE(next->Edit1->text(), QString::fromStdString(send));
+    QCOMPARE(next->Edit3->text(), QString());
+  }
+
+  // config.ini cannot be written: the error is shown and the window still goes.
+  void saveFailureIsShownAndExitGoesOn() {
+    const ProgramFolder program;
+    program.MakeFolder("config.ini");
+    WindowUnderTest window(WindowSetup{program.Dir(), FreePort(), "127.0.0.1", {}});
+    const size_t shownAtStart = window.messages.size();
+    window.Destroy();
+    QCOMPARE(window.messages.size(), shownAtStart + 1);
+    QCOMPARE(window.messages.back().icon, QMessageBox::Critical);
+    QVERIFY(!window.messages.back().text.isEmpty());
+  }
+};
+
+QTEST_MAIN(FoldersTest)
+#include "folders_test.moc"
