@@ -5,15 +5,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "host/executable_dir.h"
 #include "host/private_temp_dir.h"
+#include "support/multipart.h"
 #include "support/recording_archiver.h"
 #include "support/serve_process.h"
 #include "support/server_fixture.h"
@@ -24,6 +27,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Posts one file; the reply as far as it came (the server may end the request unanswered).
+HttpReply Upload(uint16_t port, std::string_view name, std::string_view content) {
+  ClientConnection connection(port);
+  try {
+    connection.Send(UploadRequest(name, content));
+  } catch (const std::exception&) {
+    // The server stopped reading: the body cannot be stored.
+  }
+  return ParseReply(connection.ReadSome(1 << 20, 30s));
+}
+
+// Names in folder that begin with "." (temporary files of ours would).
+std::vector<std::string> HiddenNames(const std::string& folder) {
+  std::vector<std::string> hidden;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.front() == '.') hidden.push_back(name);
+  }
+  return hidden;
+}
+
 class FaultTest : public ServerFixture {
  protected:
   void SetUp() override {
@@ -32,6 +56,47 @@ class FaultTest : public ServerFixture {
     WriteFile(SendPath("sub/b.txt"), "bravo");
   }
 };
+
+TEST_F(FaultTest, DiskFullDuringAnUpload) {
+  if (!UploadRouteServed(port_)) GTEST_SKIP() << "no upload route";
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (::mount("tmpfs", ReceiveFolder().c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{ReceiveFolder()};
+
+  const std::string earlier(300 << 10, 'e');
+  ASSERT_EQ(Upload(port_, "earlier.bin", earlier).body, "OK");
+  // A new name, then the earlier file's own name: neither leaves anything partial, and the
+  // earlier file survives both.
+  for (const char* name : {"big.bin", "earlier.bin"}) {
+    SCOPED_TRACE(name);
+    const HttpReply reply = Upload(port_, name, std::string(2 << 20, 'b'));
+    EXPECT_NE(reply.body, "OK");
+    EXPECT_EQ(ReadFile(ReceivePath("earlier.bin")), earlier);
+    EXPECT_FALSE(fs::exists(ReceivePath("big.bin")));
+    EXPECT_EQ(HiddenNames(ReceiveFolder()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(server_->TempDir()));
+    EXPECT_EQ(Get("/download/a.txt").body, "alpha");
+  }
+  // The space is free again for what fits.
+  EXPECT_EQ(Upload(port_, "after.txt", "fits").body, "OK");
+  EXPECT_EQ(ReadFile(ReceivePath("after.txt")), "fits");
+}
+
+TEST_F(FaultTest, ReceiveFolderVanishingAndComingBack) {
+  if (!UploadRouteServed(port_)) GTEST_SKIP() << "no upload route";
+  fs::rename(ReceiveFolder(), root_ / "away");
+  const HttpReply reply = Upload(port_, "x.txt", "content");
+  EXPECT_NE(reply.body, "OK");
+  EXPECT_FALSE(fs::exists(ReceiveFolder()));  // not made, not written as a file
+  EXPECT_EQ(Get("/download/a.txt").body, "alpha");
+  fs::rename(root_ / "away", ReceiveFolder());
+  EXPECT_EQ(Upload(port_, "x.txt", "content").body, "OK");
+  EXPECT_EQ(ReadFile(ReceivePath("x.txt")), "content");
+}
 
 TEST_F(FaultTest, SendFolderVanishingAndComingBack) {
   fs::rename(SendFolder(), root_ / "away");
@@ -131,6 +196,29 @@ TEST_F(FaultTest, KilledMidTransferAndStartedAgainAtOnce) {
   }
 }
 
+
+TEST_F(FaultTest, KilledMidUploadAndStartedAgain) {
+  if (!UploadRouteServed(port_)) GTEST_SKIP() << "no upload route";
+  StopServer();
+  const std::string earlier = "the earlier up.bin";
+  WriteFile(ReceivePath("up.bin"), earlier);
+  const uint16_t port = FreePort();
+  auto server = std::make_unique<ServeProcess>(SendFolder(), ReceiveFolder(), port);
+  const std::string request = UploadRequest("up.bin", std::string(64 << 20, 'u'));
+  {
+    ClientConnection client(port);
+    client.Send(std::string_view(request).substr(0, 16 << 20));  // a quarter of the body
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(WTERMSIG(server->Signal(SIGKILL)), SIGKILL);
+  }
+  // No partial target: the earlier file is as it was.
+  EXPECT_EQ(ReadFile(ReceivePath("up.bin")), earlier);
+  server = std::make_unique<ServeProcess>(SendFolder(), ReceiveFolder(), port);
+  // Whatever the killed server was writing is gone once it is started again.
+  EXPECT_EQ(HiddenNames(ReceiveFolder()), std::vector<std::string>{});
+  EXPECT_EQ(Upload(port, "up.bin", "new").body, "OK");
+  EXPECT_EQ(ReadFile(ReceivePath("up.bin")), "new");
+}
 
 TEST(AbandonedTempDirs, OnlyFoldersWhoseLockNoOneHoldsAreRemoved) {
   TempFolder temp;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/executable_dir.h"
+#include "support/multipart.h"
 #include "support/recording_archiver.h"
 #include "support/server_fixture.h"
 
@@ -86,6 +87,8 @@ TEST_F(SlowClientTest, IdleAndSlowHeadClientsDoNotHoldUpARealClient) {
   std::vector<std::unique_ptr<SlowHeadClient>> slow;
   for (int i = 0; i < 5; ++i) slow.push_back(std::make_unique<SlowHeadClient>(port_, 400ms));
   std::this_thread::sleep_for(200ms);
+  const bool uploads = UploadRouteServed(port_);
+  if (!uploads) std::printf("no upload route yet: downloads only\n");
 
   // The documented head timeout bounds how long anyone waits; a real client is served well
   // inside it, several times over.
@@ -105,9 +108,18 @@ TEST_F(SlowClientTest, IdleAndSlowHeadClientsDoNotHoldUpARealClient) {
     const auto pageStart = Clock::now();
     EXPECT_TRUE(Get("/").body.find("small.txt") != std::string::npos);
     EXPECT_LT(Clock::now() - pageStart, headTimeout);
+    if (uploads) {
+      const std::string content(1 << 20, static_cast<char>('0' + round));
+      const auto uploadStart = Clock::now();
+      ClientConnection upload(port_);
+      upload.Send(UploadRequest("up.bin", content));
+      EXPECT_EQ(upload.ReadReply(30s).body, "OK");
+      EXPECT_LT(Clock::now() - uploadStart, headTimeout);
+      EXPECT_EQ(ReadFile(ReceivePath("up.bin")), content);
+    }
   }
-  const auto lines = LogLines(3);
-  EXPECT_EQ(lines.size(), 3u);
+  const size_t logged = uploads ? 7 : 3;  // with the probe's failed upload
+  EXPECT_EQ(LogLines(logged).size(), logged);
 }
 
 TEST_F(SlowClientTest, ClientsVanishingPartWayLeaveNothingBehind) {
@@ -129,8 +141,18 @@ TEST_F(SlowClientTest, ClientsVanishingPartWayLeaveNothingBehind) {
       {"half a head", "GET /downloadzip/all.zip HTTP/1.1\r\nHo", 0, false},
       {"half a body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nabc", 0,
        false},
+      {"mid-upload", "", 0, false},
   };
-  for (const auto& [what, request, readBeforeClosing, whileArchiving] : cases) {
+  // An earlier upload of the same name must come through a broken one whole.
+  const bool uploads = UploadRouteServed(port_);
+  const std::string earlier = "earlier upload";
+  if (uploads) WriteFile(ReceivePath("up.bin"), earlier);
+  const std::string upload = UploadRequest("up.bin", std::string(4 << 20, 'u'));
+  for (auto [what, request, readBeforeClosing, whileArchiving] : cases) {
+    if (request.empty()) {
+      if (!uploads) continue;
+      request = upload.substr(0, upload.size() / 2);
+    }
     SCOPED_TRACE(what);
     {
       const size_t runs = archiver.Calls().size();
@@ -147,11 +169,17 @@ TEST_F(SlowClientTest, ClientsVanishingPartWayLeaveNothingBehind) {
     }
     ExpectServing();
     ExpectNoTemporaryFiles();
+    if (uploads) {
+      EXPECT_EQ(ReadFile(ReceivePath("up.bin")), earlier);
+    }
   }
   // Only the small downloads that checked the server were logged.
-  const auto lines = LogLines(std::size(cases));
-  ASSERT_EQ(lines.size(), std::size(cases));
-  for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(" DownLoad: small.txt")) << line;
+  const size_t checks = std::size(cases) - (uploads ? 0 : 1);
+  const size_t probe = uploads ? 1 : 0;  // the failed upload that looked for the route
+  const auto lines = LogLines(probe + checks);
+  ASSERT_EQ(lines.size(), probe + checks);
+  for (size_t i = probe; i < lines.size(); ++i)
+    EXPECT_TRUE(lines[i].ends_with(" DownLoad: small.txt")) << lines[i];
   EXPECT_GE(archiver.Calls().size(), 2u);  // the zips did run
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "support/multipart.h"
 #include "support/serve_process.h"
 #include "support/server_fixture.h"
 
@@ -130,10 +131,16 @@ class Soak : public ::testing::Test {
 
   // Uploads go to a handful of names, so the receive folder stays small.
   bool Upload(uint16_t port, size_t index) {
-    (void)port;
-    (void)index;
-    return false;
+    if (!uploads_) return false;
+    const std::string name = "up" + std::to_string(index % 5) + ".bin";
+    const std::string content(10000 + index % 1000, static_cast<char>('a' + index % 26));
+    ClientConnection connection(port);
+    connection.Send(UploadRequest(name, content));
+    EXPECT_EQ(connection.ReadReply().body, "OK");
+    return true;
   }
+
+  bool uploads_ = false;
 
   TempFolder root_;
   size_t medium_ = 0;
@@ -144,9 +151,10 @@ TEST_F(Soak, MixedRequestsDoNotGrowTheServer) {
   const size_t warmUp = std::max<size_t>(100, requests / 10);
   ServeProcess server(root_ / "send", root_ / "receive");
   const uint16_t port = server.Port();
+  uploads_ = UploadRouteServed(port);
+  size_t logged = uploads_ ? 1 : 0;  // the probe's failed upload
 
   std::mt19937 random(11);
-  size_t logged = 0;
   size_t goneMidDownload = 0;  // logged if the reply fitted in the socket buffers before the reset
   Usage warm{};
   for (size_t i = 0; i < requests; ++i) {
