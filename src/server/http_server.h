@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -28,6 +29,10 @@ struct HttpServerOptions {
   std::chrono::seconds headTimeout{5};
   // Inactivity allowed once a request is being served (a body arriving or a reply going out).
   std::chrono::seconds transferTimeout{120};
+  // Memory of the one connection; half of it is the buffer a request body is received into.
+  // 256 KiB instead of libmicrohttpd's 32 KiB: an upload then arrives in 128 KiB reads instead
+  // of 16 KiB ones, which halves the server's CPU time per uploaded byte (measured).
+  size_t connectionMemory = 256 * 1024;
 };
 
 // libmicrohttpd driven by the caller's thread. Exactly one request is handled and answered at a
@@ -55,6 +60,8 @@ class HttpServer {
   std::deque<HttpExchange*> waiting_;  // complete heads waiting their turn, suspended
   static constexpr int32_t kStopCheckMs = 100;
   uint16_t port_ = 0;
+  std::chrono::steady_clock::time_point lastAbandonCheck_{};
+  static constexpr std::chrono::milliseconds kAbandonCheckInterval{100};
 
   friend struct HttpServerCallbacks;
 };
