@@ -213,11 +213,17 @@ TEST_F(FaultTest, KilledMidUploadAndStartedAgain) {
   }
   // No partial target: the earlier file is as it was.
   EXPECT_EQ(ReadFile(ReceivePath("up.bin")), earlier);
+  // What the killed server was writing stays as one hidden file, named as ours: nothing else
+  // in the receive folder is touched, and the user can tell it apart (docs/security.md).
+  const std::vector<std::string> left = HiddenNames(ReceiveFolder());
+  ASSERT_LE(left.size(), 1u);
+  for (const std::string& name : left) EXPECT_TRUE(name.starts_with(".quillbox-upload-")) << name;
+
+  // The port binds again at once, and uploads go on beside the leftover.
   server = std::make_unique<ServeProcess>(SendFolder(), ReceiveFolder(), port);
-  // Whatever the killed server was writing is gone once it is started again.
-  EXPECT_EQ(HiddenNames(ReceiveFolder()), std::vector<std::string>{});
   EXPECT_EQ(Upload(port, "up.bin", "new").body, "OK");
   EXPECT_EQ(ReadFile(ReceivePath("up.bin")), "new");
+  EXPECT_EQ(HiddenNames(ReceiveFolder()), left);
 }
 
 TEST(AbandonedTempDirs, OnlyFoldersWhoseLockNoOneHoldsAreRemoved) {

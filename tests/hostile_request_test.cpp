@@ -235,17 +235,19 @@ TEST_F(HostileRequestTest, LineBreaksInTargetsAndNamesAddNoHeader) {
 }
 
 TEST_F(HostileRequestTest, OversizedHeadsAreRefusedAndServingGoesOn) {
-  const std::string longTarget = "/download/" + Repeat("a", 64 << 10);
-  const std::string hugeTarget = "/download/" + Repeat("%2e%2e%2f", 120000);
+  // Heads beyond what one connection may hold; the last two never end.
+  const size_t limit = http::HttpServerOptions{}.connectionMemory;
   const std::string requests[] = {
-      "GET " + longTarget + " HTTP/1.1\r\nHost: x\r\n\r\n",
-      "GET " + hugeTarget + " HTTP/1.1\r\nHost: x\r\n\r\n",
-      "GET /download/a.txt HTTP/1.1\r\nHost: x\r\nX-Big: " + Repeat("b", 64 << 10) + "\r\n\r\n",
-      "GET /download/a.txt HTTP/1.1\r\n" + Repeat("X-Many: 0123456789012345678901234567\r\n", 4000) +
-          "\r\n",
-      "GET /download/a.txt HTTP/1.1\r\nHost: x\r\nCookie: " + Repeat("c=1; ", 20000) + "\r\n\r\n",
-      Repeat("GET ", 100000),  // never ends its request line
-      Repeat("\r\n", 60000) + "GET /download/a.txt HTTP/1.1\r\n\r\n",
+      "GET /download/" + Repeat("a", limit) + " HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET /download/" + Repeat("%2e%2e%2f", 4 * limit / 9) + " HTTP/1.1\r\nHost: x\r\n\r\n",
+      "GET /download/a.txt HTTP/1.1\r\nHost: x\r\nX-Big: " + Repeat("b", limit) + "\r\n\r\n",
+      "GET /download/a.txt HTTP/1.1\r\n" +
+          Repeat("X-Many: 0123456789012345678901234567\r\n", 2 * limit / 40) + "\r\n",
+      "GET /download/a.txt HTTP/1.1\r\nHost: x\r\nCookie: " + Repeat("c=1; ", limit / 2) +
+          "\r\n\r\n",
+      Repeat("\r\n", limit) + "GET /download/a.txt HTTP/1.1\r\n\r\n",
+      Repeat("GET ", limit),
+      "GET /download/a.txt HTTP/1.1\r\n" + Repeat("X-Endless: 1\r\n", limit / 4),
   };
   for (const std::string& request : requests) {
     SCOPED_TRACE(request.substr(0, 60));
