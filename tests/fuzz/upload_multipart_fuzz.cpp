@@ -1,7 +1,8 @@
 // Multipart bodies through the real upload route: one server runs in this process for the whole
 // run, and each input is posted to /upload over loopback. Input: the boundary on the first line,
 // the body after it. Whatever the body, the server keeps answering, nothing is written outside
-// the receive folder, and no temporary file is left in it or in the server's own temp folder.
+// the receive folder, only plain files are stored in it, and no temporary file is left in it or
+// in the server's own temp folder.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& name : Names(share.root + "/receive")) {
     struct stat info;
     const std::string path = share.root + "/receive/" + name;
-    if (name.front() == '.') Fail("a hidden file was left in the receive folder:", name);
+    // A stored name may begin with "." (".bashrc"); the route's own temporary files may not stay.
+    if (name.starts_with(".quillbox-upload-")) Fail("a temporary upload file was left:", name);
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) Fail("not a plain file:", name);
     ::unlink(path.c_str());
   }
