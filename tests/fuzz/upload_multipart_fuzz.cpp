@@ -85,18 +85,27 @@ std::string Exchange(uint16_t port, const std::string& request) {
   ::shutdown(fd, SHUT_WR);
   std::string reply;
   char buffer[16384];
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Generous: every stored upload is fsync'ed, and on a disk busy with others' writes one fsync
+  // has taken over 20 s. A server that has stopped answering still fails well within the run.
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(150);
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd wait{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) <= 0)
-      Fail("no end of reply within 20 s");
+      Fail("no end of reply within 150 s");
     const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got <= 0) break;
     reply.append(buffer, static_cast<size_t>(got));
   }
   ::close(fd);
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (took > std::chrono::seconds(5)) {
+    std::fprintf(stderr, "upload_multipart_fuzz: a reply took %lld ms\n",
+                 static_cast<long long>(
+                     std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  }
   return reply;
 }
 
