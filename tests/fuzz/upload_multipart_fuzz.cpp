@@ -85,7 +85,7 @@ std::string Exchange(uint16_t port, const std::string& request) {
   ::shutdown(fd, SHUT_WR);
   std::string reply;
   char buffer[16384];
-  // Generous: every stored upload is fsync'ed, and on a disk busy with others' writes one fsync
+  // Generous: every stored upload is fsync'ed, and on a machine busy with other work one reply
   // has taken over 20 s. A server that has stopped answering still fails well within the run.
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::seconds(150);
