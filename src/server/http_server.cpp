@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <climits>
@@ -19,8 +21,10 @@ namespace quillbox::http {
 
 struct HttpServerCallbacks {
   static void* LogUri(void* cls, const char* uri, MHD_Connection* connection) {
-    (void)cls;
-    return new HttpExchange(connection, uri);
+    auto& server = *static_cast<HttpServer*>(cls);
+    auto* exchange = new HttpExchange(connection, uri);
+    server.openExchange_ = exchange;
+    return exchange;
   }
 
   // No decoding at all: the routes see the target exactly as sent and decode it themselves.
@@ -63,6 +67,7 @@ struct HttpServerCallbacks {
     if (exchange == nullptr) {
       exchange = new HttpExchange(connection, url);
       *requestState = exchange;
+      server.openExchange_ = exchange;
     }
     if (exchange->failed_) return MHD_NO;
 
@@ -132,16 +137,42 @@ struct HttpServerCallbacks {
         headersOk ? MHD_queue_response(exchange.connection_, MHD_HTTP_OK, response) : MHD_NO;
     MHD_destroy_response(response);
     if (queued != MHD_YES) exchange.failed_ = true;
+    exchange.replyQueued_ = queued == MHD_YES;
     return queued;
+  }
+
+  // libmicrohttpd 0.9.75 in epoll mode (edge-triggered) stops reading a connection after a read
+  // that did not fill its buffer, until the next edge. A client that breaks off mid-request (a
+  // browser tab closed during an upload) sends its last bytes and its FIN together; no further
+  // edge comes, and the request would hold the one connection slot, and an upload its temporary
+  // file, until the transfer timeout. When the peer has closed its side, nothing is left unread
+  // and the request is still waiting for its head or body, it can never complete: shutting the
+  // socket down wakes libmicrohttpd, which then ends the request as a client abort.
+  static void EndAbandonedRequest(HttpServer& server) {
+    HttpExchange* exchange = server.openExchange_;
+    if (exchange == nullptr || exchange->replyQueued_ || exchange->failed_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - server.lastAbandonCheck_ < HttpServer::kAbandonCheckInterval) return;
+    server.lastAbandonCheck_ = now;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(exchange->connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr) return;
+    const int fd = info->connect_fd;
+    pollfd peer{fd, POLLRDHUP, 0};
+    if (::poll(&peer, 1, 0) != 1 || (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return;
+    int unread = 0;
+    if (::ioctl(fd, FIONREAD, &unread) != 0 || unread != 0) return;
+    ::shutdown(fd, SHUT_RDWR);
   }
 
   static void Completed(void* cls, MHD_Connection* connection, void** requestState,
                         MHD_RequestTerminationCode code) {
-    (void)cls;
     (void)connection;
+    auto& server = *static_cast<HttpServer*>(cls);
     auto* exchange = static_cast<HttpExchange*>(*requestState);
     if (exchange == nullptr) return;
     *requestState = nullptr;
+    if (server.openExchange_ == exchange) server.openExchange_ = nullptr;
     // A HEAD reply carries no body, so nothing was sent that could be logged.
     const bool sentInFull = code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !exchange->failed_ &&
                             exchange->method_ != "HEAD";
@@ -169,6 +200,7 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
       MHD_USE_EPOLL, options.port, nullptr, nullptr, &HttpServerCallbacks::Access, this,
       MHD_OPTION_CONNECTION_LIMIT, 1u, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(options.headTimeout.count()),
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory,
       MHD_OPTION_URI_LOG_CALLBACK, &HttpServerCallbacks::LogUri, this,
       MHD_OPTION_UNESCAPE_CALLBACK, &HttpServerCallbacks::KeepEscapes, this,
       MHD_OPTION_NOTIFY_COMPLETED, &HttpServerCallbacks::Completed, this,
@@ -189,6 +221,7 @@ void HttpServer::Run() {
   while (!stopping_.load()) {
     if (MHD_run_wait(daemon_, kStopCheckMs) != MHD_YES)
       throw std::runtime_error("libmicrohttpd stopped serving");
+    HttpServerCallbacks::EndAbandonedRequest(*this);
   }
 }
 

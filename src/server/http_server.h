@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -24,6 +25,10 @@ struct HttpServerOptions {
   std::chrono::seconds headTimeout{5};
   // Inactivity allowed once a request is being served (a body arriving or a reply going out).
   std::chrono::seconds transferTimeout{120};
+  // Memory of the one connection; half of it is the buffer a request body is received into.
+  // 256 KiB instead of libmicrohttpd's 32 KiB: an upload then arrives in 128 KiB reads instead
+  // of 16 KiB ones, which halves the server's CPU time per uploaded byte (measured).
+  size_t connectionMemory = 256 * 1024;
 };
 
 // libmicrohttpd, one connection and one request at a time, driven by the caller's thread.
@@ -47,6 +52,9 @@ class HttpServer {
   std::atomic<bool> stopping_{false};
   static constexpr int32_t kStopCheckMs = 200;
   uint16_t port_ = 0;
+  HttpExchange* openExchange_ = nullptr;  // the request of the one connection, if any
+  std::chrono::steady_clock::time_point lastAbandonCheck_{};
+  static constexpr std::chrono::milliseconds kAbandonCheckInterval{100};
 
   friend struct HttpServerCallbacks;
 };
