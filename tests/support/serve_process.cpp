@@ -1,0 +1,159 @@
+#include "support/serve_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "host/executable_dir.h"
+#include "host/system_error.h"
+#include "host/unique_fd.h"
+
+extern char** environ;
+
+namespace quillbox::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads fd up to the first line break, waiting at most until deadline; the rest read so far
+// stays in pending.
+std::string ReadLine(int fd, std::string& pending, Clock::time_point deadline) {
+  for (;;) {
+    const size_t end = pending.find('\n');
+    if (end != std::string::npos) {
+      std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      return line;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd wait{fd, POLLIN, 0};
+    if (left <= 0 || ::poll(&wait, 1, static_cast<int>(left)) <= 0)
+      throw std::runtime_error("quillbox-serve did not report its port");
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) throw std::runtime_error("quillbox-serve ended before listening");
+    pending.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+ServeProcess::ServeProcess(const std::string& sendFolder, const std::string& receiveFolder,
+                           uint16_t port) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) throw SystemError("pipe");
+  UniqueFd readEnd(ends[0]);
+  UniqueFd writeEnd(ends[1]);
+
+  const std::string executable = ExecutableDir() + "quillbox-serve";
+  const std::string portText = std::to_string(port);
+  std::vector<char*> argv = {const_cast<char*>(executable.c_str()),
+                             const_cast<char*>(sendFolder.c_str()),
+                             const_cast<char*>(receiveFolder.c_str()),
+                             const_cast<char*>(portText.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
+  const int error =
+      posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw SystemError("start " + executable, error);
+  writeEnd.Reset();
+
+  std::string pending;
+  const std::string first = ReadLine(readEnd.Get(), pending, Clock::now() + std::chrono::seconds(10));
+  constexpr std::string_view kPort = "listening on port ";
+  constexpr std::string_view kTemp = ", temporary folder ";
+  const size_t portAt = first.find(kPort);
+  const size_t tempAt = first.find(kTemp);
+  if (portAt == std::string::npos || tempAt == std::string::npos) {
+    Signal(SIGKILL);
+    throw std::runtime_error("unexpected first line: " + first);
+  }
+  port_ = static_cast<uint16_t>(std::stoul(first.substr(portAt + kPort.size())));
+  tempDir_ = first.substr(tempAt + kTemp.size());
+  {
+    const std::lock_guard lock(mutex_);
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      lines_.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+    }
+  }
+  reader_ = std::thread([this, fd = readEnd.Release()] { ReadOutput(fd); });
+}
+
+ServeProcess::~ServeProcess() {
+  if (!ended_) {
+    ::kill(pid_, SIGTERM);
+    // Bounded: a server that ignores SIGTERM for 5 s is killed.
+    for (int i = 0; i < 500 && !ended_; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+      if (!ended_) ::usleep(10000);
+    }
+    if (!ended_) Signal(SIGKILL);
+  }
+  if (reader_.joinable()) reader_.join();
+}
+
+int ServeProcess::Signal(int signal) {
+  ::kill(pid_, signal);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  ended_ = true;
+  return status;
+}
+
+void ServeProcess::ReadOutput(int fd) {
+  UniqueFd input(fd);
+  std::string pending;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;  // the process has ended
+    pending.append(buffer, static_cast<size_t>(got));
+    const std::lock_guard lock(mutex_);
+    for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+      lines_.push_back(pending.substr(0, end));
+      pending.erase(0, end + 1);
+    }
+  }
+}
+
+std::vector<std::string> ServeProcess::LogLines() const {
+  const std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+size_t ServeProcess::OpenDescriptors() const {
+  const std::string path = "/proc/" + std::to_string(pid_) + "/fd";
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) throw SystemError("open " + path);
+  size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count;
+}
+
+size_t ServeProcess::ResidentKiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6));
+  }
+  throw std::runtime_error("no VmRSS for the server process");
+}
+
+}  // namespace quillbox::test
