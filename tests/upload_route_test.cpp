@@ -1,4 +1,4 @@
-// The upload route (Part 1.4) over a real loopback socket, with real multipart bodies: hand-built
+// The upload route over a real loopback socket, with real multipart bodies: hand-built
 // browser-like bodies, curl -F, and a 1 GiB body from a generator.
 #include <sys/mount.h>
 #include <sys/socket.h>
