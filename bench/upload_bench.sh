@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Upload benchmark (Part 1.4): a multipart upload over loopback with curl -F into the receive
+# Upload benchmark: a multipart upload over loopback with curl -F into the receive
 # folder, against dd ... conv=fsync of the same bytes to the same disk (the same durability: the
 # server fsyncs before it answers "OK"), interleaved A B A B. Prints the median rates, their
 # ratio and the server's peak resident memory (VmHWM), with the server's CPU time per upload.

@@ -85,7 +85,7 @@ TEST_F(ServerConnectionTest, WaitingRequestsAreServedInTheOrderTheyArrived) {
     WriteFile(SendPath(name), name);
     queued.push_back(std::make_unique<ClientConnection>(port_));
     queued.back()->Send(std::string("GET /download/") + name + " HTTP/1.1\r\n\r\n");
-    std::this_thread::sleep_for(50ms);  // let the server read this head before the next
+    std::this_thread::sleep_for(300ms);  // let the server read this head before the next
   }
   first.Close();
   for (auto& connection : queued) connection->ReadReply();

@@ -1,4 +1,4 @@
-// The upload route (Part 1.4) over a real loopback socket, with real multipart bodies: hand-built
+// The upload route over a real loopback socket, with real multipart bodies: hand-built
 // browser-like bodies, curl -F, and a 1 GiB body from a generator.
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -152,9 +152,10 @@ size_t PeakResidentKiB() {
 // A small tmpfs, mounted for the disk-full test (needs root), unmounted afterwards.
 class TmpfsMount {
  public:
-  TmpfsMount(const fs::path& where, const std::string& size) : path_(where) {
+  TmpfsMount(const fs::path& where, const std::string& size, unsigned long flags = 0)
+      : path_(where) {
     fs::create_directories(path_);
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", flags, ("size=" + size).c_str()) == 0;
   }
   ~TmpfsMount() {
     if (mounted_ && ::umount2(path_.c_str(), 0) != 0) ::umount2(path_.c_str(), MNT_DETACH);
@@ -306,6 +307,18 @@ TEST_F(UploadTest, GivesTheStoredFileTheUsualPermissions) {
   WriteFile(root_ / "made-here.txt", "x");
   EXPECT_EQ(fs::status(ReceivePath("a.txt")).permissions(),
             fs::status(root_ / "made-here.txt").permissions());
+}
+
+TEST_F(UploadTest, StoresAChunkedBody) {
+  std::string content(2 * 1024 * 1024 + 17, '\0');
+  ByteGenerator().Fill(content);
+  WriteFile(root_ / "chunked.bin", content);
+  std::string command = "curl -sS --max-time 120 -H 'Transfer-Encoding: chunked' -F " +
+                        ShellQuote("file=@" + (root_ / "chunked.bin")) +
+                        " http://127.0.0.1:" + std::to_string(port_) + "/upload 2>&1";
+  EXPECT_EQ(RunCommand(command), "OK");
+  EXPECT_EQ(Sha256OfFile(ReceivePath("chunked.bin")), Sha256OfFile(root_ / "chunked.bin"));
+  ExpectUploadLine("chunked.bin");
 }
 
 TEST_F(UploadTest, StoresAJapaneseName) {
@@ -486,11 +499,33 @@ TEST_F(UploadTest, AReceiveFolderThatIsAFileEndsTheRequestWithoutReply) {
   ExpectNoNewLogLine();
 }
 
+TEST_F(UploadTest, AReceiveFolderThatCannotBeWrittenEndsTheRequestWithoutReply) {
+  // Root may write anywhere the permissions say no, but not on a read-only file system.
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a read-only tmpfs needs root";
+  const fs::path readOnly = root_.Path() / "read-only";
+  TmpfsMount mount(readOnly, "1m", MS_RDONLY);
+  if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  folders_->Replace({SendFolder(), readOnly.string()});
+  EXPECT_FALSE(Upload({{"file", "a.txt", "A"}}).answered);
+  EXPECT_TRUE(Listing(readOnly).empty());
+  ExpectNoNewLogLine();
+}
+
 TEST_F(UploadTest, ATargetThatIsAFolderEndsTheRequestWithoutReply) {
   fs::create_directories(ReceivePath("photos"));
   EXPECT_FALSE(Upload({{"file", "photos", "A"}}).answered);
   EXPECT_TRUE(fs::is_directory(ReceivePath("photos")));
   EXPECT_TRUE(Eventually([&] { return TempFiles(ReceiveFolder()).empty(); }));
+  ExpectNoNewLogLine();
+}
+
+TEST_F(UploadTest, ANameTooLongForTheFileSystemEndsTheRequestWithoutReply) {
+  const std::string longest(255, 'n');  // NAME_MAX bytes
+  ExpectOkReply(Upload({{"file", longest, "fits"}}));
+  ExpectUploadLine(longest);
+  EXPECT_FALSE(Upload({{"file", longest + "n", "too long"}}).answered);
+  EXPECT_TRUE(Eventually([&] { return TempFiles(ReceiveFolder()).empty(); }));
+  EXPECT_EQ(Listing(ReceiveFolder()), std::vector<std::string>{longest});
   ExpectNoNewLogLine();
 }
 

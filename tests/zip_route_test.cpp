@@ -9,6 +9,7 @@
 #include "host/executable_dir.h"
 #include "server/create_zip.h"
 #include "support/program_output.h"
+#include "support/recording_archiver.h"
 #include "support/server_fixture.h"
 
 namespace quillbox::test {
@@ -16,40 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Entries = std::vector<std::string>;
-
-// A 7z that writes down every argument vector it is given, then runs the real 7z with it (or
-// not, for tests that only look at the arguments).
-class RecordingArchiver {
- public:
-  explicit RecordingArchiver(bool runReal = true) {
-    const std::string real = fs::canonical(ExecutableDir() + "7z").string();
-    std::ofstream script(folder_ / "7z");
-    script << "#!/bin/bash\nprintf '%s\\0' \"$#\" \"$@\" >> '" << CallsPath() << "'\n";
-    if (runReal) script << "exec '" << real << "' \"$@\"\n";
-    script.close();
-    fs::permissions(folder_ / "7z", fs::perms::owner_all);
-  }
-  std::string Dir() const { return folder_.Path().string() + "/"; }
-
-  // One argument vector per run, in order.
-  std::vector<std::vector<std::string>> Calls() const {
-    std::ifstream in(CallsPath(), std::ios::binary);
-    std::vector<std::string> fields;
-    for (std::string field; std::getline(in, field, '\0');) fields.push_back(field);
-    std::vector<std::vector<std::string>> calls;
-    for (size_t i = 0; i < fields.size();) {
-      const size_t count = std::stoul(fields[i++]);
-      calls.emplace_back(fields.begin() + static_cast<ptrdiff_t>(i),
-                         fields.begin() + static_cast<ptrdiff_t>(i + count));
-      i += count;
-    }
-    return calls;
-  }
-
- private:
-  std::string CallsPath() const { return folder_ / "calls"; }
-  TempFolder folder_;
-};
 
 class ZipRouteTest : public ServerFixture {
  protected:
@@ -229,7 +196,7 @@ TEST_F(ZipRouteTest, WithoutTheArchiverTheRequestEndsUnansweredAndTheNextIsServe
 }
 
 TEST(CreateZip, HandsSevenZipExactlyFourArgumentsThatAreNeverSwitches) {
-  const RecordingArchiver archiver(false);
+  const RecordingArchiver archiver(":");  // records, runs nothing
   const struct {
     std::string zipPath;
     std::string targetDir;

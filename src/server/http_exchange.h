@@ -64,9 +64,7 @@ class HttpExchange {
   std::function<void(bool)> onFinished_;
   std::unique_ptr<BodySink> bodySink_;
   bool handled_ = false;      // the handler has run
-  bool waiting_ = false;      // suspended until the request before it has finished
   bool failed_ = false;       // the handler or the body sink threw
-  bool replyQueued_ = false;  // the reply has been handed to libmicrohttpd
 };
 
 }  // namespace quillbox::http

@@ -3,11 +3,7 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/eventfd.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <climits>
@@ -69,19 +65,10 @@ struct HttpServerCallbacks {
     if (exchange->failed_) return MHD_NO;
 
     if (!exchange->handled_) {
-      // Heads of waiting clients are read as they come, but only one request is handled and
-      // answered at a time, in the order their heads completed.
-      if (server.active_ == nullptr) server.active_ = exchange;
-      if (server.active_ != exchange) {
-        if (!exchange->waiting_) {
-          exchange->waiting_ = true;
-          server.waiting_.push_back(exchange);
-          MHD_suspend_connection(connection);
-        }
-        return MHD_YES;
-      }
-      if (server.stopping_.load()) return Fail(*exchange);
-      exchange->waiting_ = false;
+      // Each connection has its own thread, so heads of waiting clients are read as they come;
+      // requests then take turns here: one is handled and answered at a time, in the order
+      // their heads completed.
+      if (!server.AwaitTurn(exchange)) return Fail(*exchange);
       exchange->handled_ = true;
       exchange->method_ = method;
       exchange->clientIP_ = PeerAddress(connection);
@@ -119,21 +106,6 @@ struct HttpServerCallbacks {
     return QueueReply(*exchange);
   }
 
-  static void AdmitNext(HttpServer& server) {
-    if (server.waiting_.empty()) return;
-    server.active_ = server.waiting_.front();
-    server.waiting_.pop_front();
-    MHD_resume_connection(server.active_->connection_);
-  }
-
-  static void FailWaiting(HttpServer& server) {
-    for (HttpExchange* exchange : server.waiting_) {
-      exchange->failed_ = true;
-      MHD_resume_connection(exchange->connection_);
-    }
-    server.waiting_.clear();
-  }
-
   static void FreeText(void* text) { delete static_cast<std::string*>(text); }
 
   static MHD_Result QueueReply(HttpExchange& exchange) {
@@ -161,32 +133,7 @@ struct HttpServerCallbacks {
         headersOk ? MHD_queue_response(exchange.connection_, MHD_HTTP_OK, response) : MHD_NO;
     MHD_destroy_response(response);
     if (queued != MHD_YES) exchange.failed_ = true;
-    exchange.replyQueued_ = queued == MHD_YES;
     return queued;
-  }
-
-  // libmicrohttpd 0.9.75 in epoll mode (edge-triggered) stops reading a connection after a read
-  // that did not fill its buffer, until the next edge. A client that breaks off mid-request (a
-  // browser tab closed during an upload) sends its last bytes and its FIN together; no further
-  // edge comes, and the request would hold up every later one, and an upload its temporary
-  // file, until the transfer timeout. When the peer has closed its side, nothing is left unread
-  // and the request is still waiting for its head or body, it can never complete: shutting the
-  // socket down wakes libmicrohttpd, which then ends the request as a client abort.
-  static void EndAbandonedRequest(HttpServer& server) {
-    HttpExchange* exchange = server.active_;
-    if (exchange == nullptr || exchange->replyQueued_ || exchange->failed_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - server.lastAbandonCheck_ < HttpServer::kAbandonCheckInterval) return;
-    server.lastAbandonCheck_ = now;
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(exchange->connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
-    if (info == nullptr) return;
-    const int fd = info->connect_fd;
-    pollfd peer{fd, POLLRDHUP, 0};
-    if (::poll(&peer, 1, 0) != 1 || (peer.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return;
-    int unread = 0;
-    if (::ioctl(fd, FIONREAD, &unread) != 0 || unread != 0) return;
-    ::shutdown(fd, SHUT_RDWR);
   }
 
   static void Completed(void* cls, MHD_Connection* connection, void** requestState,
@@ -196,11 +143,6 @@ struct HttpServerCallbacks {
     auto* exchange = static_cast<HttpExchange*>(*requestState);
     if (exchange == nullptr) return;
     *requestState = nullptr;
-    std::erase(server.waiting_, exchange);
-    if (server.active_ == exchange) {
-      server.active_ = nullptr;
-      AdmitNext(server);
-    }
     // A HEAD reply carries no body, so nothing was sent that could be logged.
     const bool sentInFull = code == MHD_REQUEST_TERMINATED_COMPLETED_OK && !exchange->failed_ &&
                             exchange->method_ != "HEAD";
@@ -211,6 +153,8 @@ struct HttpServerCallbacks {
         // Nothing is left to answer; the server goes on with the next connection.
       }
     }
+    // Only now may the next request go: its log line must not overtake this one's.
+    server.EndTurn(exchange);
     delete exchange;
   }
 };
@@ -221,13 +165,15 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   // it instead of falling back to copying through user space.
   ::signal(SIGPIPE, SIG_IGN);
 
-  // In epoll mode, clients beyond the connection limit wait in the listen backlog instead of
-  // being accepted and dropped.
+  // A thread per connection: libmicrohttpd then hands sendfile() 2 MiB at a time instead of
+  // 128 KiB between trips through its event loop (measured: about 10 % of the download rate),
+  // and polls each socket level-triggered, so a client that closes mid-request is noticed at
+  // once. Clients beyond the connection limit wait in the listen backlog.
   daemon_ = MHD_start_daemon(
-      MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, options.port, nullptr, nullptr,
-      &HttpServerCallbacks::Access, this, MHD_OPTION_CONNECTION_LIMIT, options.connectionLimit,
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      options.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, options.port,
+      nullptr, nullptr, &HttpServerCallbacks::Access, this, MHD_OPTION_CONNECTION_LIMIT,
+      options.connectionLimit, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
+      MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned int>(options.headTimeout.count()), MHD_OPTION_URI_LOG_CALLBACK,
       &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &HttpServerCallbacks::KeepEscapes, this, MHD_OPTION_NOTIFY_COMPLETED,
@@ -241,22 +187,31 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
 }
 
 HttpServer::~HttpServer() {
-  // libmicrohttpd must not be stopped with suspended connections: wake them, and let them fail.
-  stopping_.store(true);
-  HttpServerCallbacks::FailWaiting(*this);
+  Stop();  // requests still waiting for their turn give up, so the daemon's threads can end
   MHD_stop_daemon(daemon_);
 }
 
 void HttpServer::Run() {
-  while (!stopping_.load()) {
-    if (MHD_run_wait(daemon_, kStopCheckMs) != MHD_YES)
-      throw std::runtime_error("libmicrohttpd stopped serving");
-    HttpServerCallbacks::EndAbandonedRequest(*this);
-  }
+  std::unique_lock lock(turnMutex_);
+  turnChanged_.wait(lock, [this] { return stopping_; });
 }
 
 void HttpServer::Stop() {
-  stopping_.store(true);
+  std::lock_guard lock(turnMutex_);
+  stopping_ = true;
+  turnChanged_.notify_all();
+}
+
+bool HttpServer::AwaitTurn(HttpExchange* exchange) {
+  std::unique_lock lock(turnMutex_);
+  queue_.push_back(exchange);
+  turnChanged_.wait(lock, [&] { return stopping_ || queue_.front() == exchange; });
+  return !stopping_;
+}
+
+void HttpServer::EndTurn(HttpExchange* exchange) {
+  std::lock_guard lock(turnMutex_);
+  if (std::erase(queue_, exchange) != 0) turnChanged_.notify_all();
 }
 
 }  // namespace quillbox::http

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 
 #include "host/unique_fd.h"
 
@@ -35,7 +36,7 @@ struct HttpServerOptions {
   size_t connectionMemory = 256 * 1024;
 };
 
-// libmicrohttpd driven by the caller's thread. Exactly one request is handled and answered at a
+// libmicrohttpd with a thread per connection. Exactly one request is handled and answered at a
 // time, in the order in which request heads complete; a client that connects and sends nothing
 // therefore holds up no one.
 class HttpServer {
@@ -55,13 +56,15 @@ class HttpServer {
   RequestHandler handler_;
   HttpServerOptions options_;
   MHD_Daemon* daemon_ = nullptr;
-  std::atomic<bool> stopping_{false};
-  HttpExchange* active_ = nullptr;     // the one request being handled or answered
-  std::deque<HttpExchange*> waiting_;  // complete heads waiting their turn, suspended
-  static constexpr int32_t kStopCheckMs = 100;
   uint16_t port_ = 0;
-  std::chrono::steady_clock::time_point lastAbandonCheck_{};
-  static constexpr std::chrono::milliseconds kAbandonCheckInterval{100};
+
+  // Requests whose heads are complete, in order; the first is being handled or answered.
+  bool AwaitTurn(HttpExchange* exchange);  // false when the server is stopping
+  void EndTurn(HttpExchange* exchange);
+  std::mutex turnMutex_;
+  std::condition_variable turnChanged_;
+  std::deque<HttpExchange*> queue_;
+  bool stopping_ = false;
 
   friend struct HttpServerCallbacks;
 };

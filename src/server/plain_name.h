@@ -4,7 +4,7 @@
 
 namespace quillbox {
 
-// The plain-name test of Part 1.4, which confines an uploaded file name to the receive folder:
+// The plain-name test, which confines an uploaded file name to the receive folder:
 // the name holds no "\", "/" or ":", does not become empty when its trailing dots and spaces are
 // stripped (".", "..", "..." and "" fail), and is no reserved device name (CON, PRN, AUX, NUL,
 // COM1-COM9, LPT1-LPT9 in any letter case, with or without extension: the part before the first

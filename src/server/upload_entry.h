@@ -7,12 +7,12 @@
 
 namespace quillbox {
 
-// Part 1.4's test for a body the component parses: the request's content type contains
+// The test for a body the upload route parses: the request's content type contains
 // "multipart/form-data" in any mix of letter case.
 bool IsMultipartFormData(std::string_view contentType);
 
 // Decides, as the parts of a multipart body go by, which one is the request's first uploaded
-// file entry: the LAST part with a non-empty filename and non-empty content (Part 1.4). Only
+// file entry: the LAST part with a non-empty filename and non-empty content. Only
 // counts; the caller keeps the bytes of the parts it is told to store.
 class UploadEntryChooser {
  public:

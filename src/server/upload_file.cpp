@@ -38,7 +38,10 @@ UniqueFd OpenReceiveFolder(std::string_view baseDir) {
   return folder;
 }
 
-UploadFile::UploadFile(int folder) : folder_(folder) {
+UploadFile::UploadFile(int folder)
+    : folder_(folder), buffer_(std::make_unique<char[]>(kBufferSize)) {
+  // The buffer comes first: nothing may throw once the file exists, as the destructor of an
+  // object whose constructor threw never runs to remove it.
   for (int attempt = 0; attempt < kCreateAttempts && !file_; ++attempt) {
     tempName_ = std::string(kTempPrefix) + RandomSuffix();
     // O_EXCL: never an existing file, never through a symbolic link. 0666 minus the umask, as
@@ -48,7 +51,6 @@ UploadFile::UploadFile(int folder) : folder_(folder) {
     if (!file_ && errno != EEXIST) throw SystemError("create " + tempName_);
   }
   if (!file_) throw SystemError("create " + tempName_, EEXIST);
-  buffer_ = std::make_unique<char[]>(kBufferSize);
 }
 
 UploadFile::~UploadFile() {
@@ -73,6 +75,7 @@ void UploadFile::Flush() {
       if (errno == EINTR) continue;
       throw SystemError("write " + tempName_);
     }
+    if (wrote == 0) throw SystemError("write " + tempName_, ENOSPC);
     done += static_cast<size_t>(wrote);
     written_ += static_cast<uint64_t>(wrote);
   }
