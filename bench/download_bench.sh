@@ -25,12 +25,6 @@ bytes=$(stat -c %s "$send/big.bin")
 
 bench_start_quillbox "$serve" "$send" "$BENCH_TMP/receive" "$BENCH_TMP/quillbox.log"
 bench_start_nginx "$send" "$BENCH_TMP/nginx"
-# A second nginx held to libmicrohttpd's sendfile piece size (128 KiB outside thread-per-
-# connection mode): shows how much of any gap that piece size alone explains.
-small_pid=$NGINX_PID small_port=$NGINX_PORT
-bench_start_nginx "$send" "$BENCH_TMP/nginx128k" "sendfile_max_chunk 128k;"
-chunk_pid=$NGINX_PID chunk_port=$NGINX_PORT
-NGINX_PID=$small_pid NGINX_PORT=$small_port
 idle_kib=$(bench_mem_kib "$QB_PID" VmRSS)
 hz=$(bench_ticks_per_second)
 
@@ -52,18 +46,18 @@ peak_small_kib=$(bench_mem_kib "$QB_PID" VmHWM)
 # Warm-up of both, then A B A B.
 fetch "http://127.0.0.1:$NGINX_PORT/big.bin" "$NGINX_PID" "$bytes" >/dev/null
 fetch "http://127.0.0.1:$QB_PORT/download/big.bin" "$QB_PID" "$bytes" >/dev/null
-fetch "http://127.0.0.1:$chunk_port/big.bin" "$chunk_pid" "$bytes" >/dev/null
-nginx_t=() nginx_c=() qb_t=() qb_c=() chunk_t=() chunk_c=()
+nginx_t=() nginx_c=() qb_t=() qb_c=() ratios=()
 for _ in $(seq "$runs"); do
   read -r t c < <(fetch "http://127.0.0.1:$NGINX_PORT/big.bin" "$NGINX_PID" "$bytes")
   nginx_t+=("$t") nginx_c+=("$c")
   read -r t c < <(fetch "http://127.0.0.1:$QB_PORT/download/big.bin" "$QB_PID" "$bytes")
   qb_t+=("$t") qb_c+=("$c")
-  read -r t c < <(fetch "http://127.0.0.1:$chunk_port/big.bin" "$chunk_pid" "$bytes")
-  chunk_t+=("$t") chunk_c+=("$c")
+  ratios+=("$(bench_ratio "${nginx_t[-1]}" "$t")")
 done
 peak_big_kib=$(bench_mem_kib "$QB_PID" VmHWM)
 
+mem_verdict=$(awk -v s="$peak_small_kib" -v b="$peak_big_kib" \
+  'BEGIN { print (b - s <= 1024) ? "met" : "MISSED" }')
 gib=$(awk -v b="$bytes" 'BEGIN { printf "%.6f", b / 1073741824 }')
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f", b / 1048576 / t }'; }
 per_gib() { awk -v c="$1" -v g="$gib" 'BEGIN { printf "%.3f", c / g }'; }
@@ -75,35 +69,35 @@ ratio=$(bench_ratio "$nginx_med" "$qb_med")
 verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.95) ? "met" : "MISSED" }')
 nginx_cpu=$(per_gib "$(bench_median "${nginx_c[@]}")")
 qb_cpu=$(per_gib "$(bench_median "${qb_c[@]}")")
-chunk_med=$(bench_median "${chunk_t[@]}")
-chunk_rate=$(rate "$chunk_med")
-chunk_ratio=$(bench_ratio "$nginx_med" "$chunk_med")
-qb_vs_chunk=$(bench_ratio "$chunk_med" "$qb_med")
-chunk_cpu=$(per_gib "$(bench_median "${chunk_c[@]}")")
+round_ratio=$(bench_median "${ratios[@]}" | xargs printf '%.3f')
+bench_summary "download ${mib} MiB: rate / nginx" "$ratio" ">= 0.95" "$verdict"
+bench_summary "download: server CPU per GiB, Quillbox / nginx" \
+  "$(bench_ratio "$qb_cpu" "$nginx_cpu")" "(shown)" "$qb_cpu s / $nginx_cpu s"
+bench_summary "download: peak memory, ${mib} MiB file / ${small_mib} MiB file" \
+  "$peak_big_kib / $peak_small_kib KiB" "no growth with the size" "$mem_verdict"
 
 cat <<EOF
 ## Download of a ${mib} MiB file from page cache
 
-curl over loopback, $runs runs each after one warm-up, the three servers interleaved. Server CPU
+curl over loopback, $runs runs each after one warm-up, the two servers interleaved. Server CPU
 is utime + stime of the server process from /proc/PID/stat.
 
 | server | median time (s) | median rate (MiB/s) | server CPU per GiB (s) |
 |---|---|---|---|
 | nginx $(/usr/sbin/nginx -v 2>&1 | sed 's/.*nginx\///'), sendfile on | $nginx_med | $nginx_rate | $nginx_cpu |
 | quillbox-serve | $qb_med | $qb_rate | $qb_cpu |
-| nginx, sendfile_max_chunk 128k (diagnostic) | $chunk_med | $chunk_rate | $chunk_cpu |
 
-Rate ratio Quillbox / nginx: **$ratio** (target >= 0.95: $verdict)
+Rate ratio Quillbox / nginx: **$ratio** (target >= 0.95: $verdict); median of the per-round
+ratios: $round_ratio.
 
-Diagnostic: nginx held to 128 KiB sendfile pieces / nginx: $chunk_ratio; Quillbox / that nginx:
-$qb_vs_chunk.
-
-All times (s), nginx: ${nginx_t[*]}; Quillbox: ${qb_t[*]}; nginx 128k: ${chunk_t[*]}
+All times (s), nginx: ${nginx_t[*]}; Quillbox: ${qb_t[*]}
 
 | quillbox-serve memory | KiB |
 |---|---|
 | resident idle | $idle_kib |
 | peak after a ${small_mib} MiB download | $peak_small_kib |
 | peak after the ${mib} MiB downloads | $peak_big_kib |
+
+Peak memory independent of the file size (at most 1 MiB more for the large file): $mem_verdict.
 
 EOF

@@ -110,3 +110,9 @@ bench_ticks_per_second() { getconf CLK_TCK; }
 
 # VmRSS or VmHWM of a process, in KiB.
 bench_mem_kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+
+# One row of the report's summary: what, figure, target, verdict. Written to the file named by
+# QB_SUMMARY when bench/run sets it; running a script alone prints no summary.
+bench_summary() {
+  if [ -n "${QB_SUMMARY:-}" ]; then printf '| %s | %s | %s | %s |\n' "$@" >>"$QB_SUMMARY"; fi
+}

@@ -76,6 +76,7 @@ for size in "${sizes[@]}"; do
   bytes_per_entry=$(awk -v b="$bytes" -v n="$entries" 'BEGIN { printf "%.0f", b / n }')
   [ -n "$first_per_entry" ] || { first_per_entry=$per_entry; first_walk_per_entry=$walk_per_entry; }
   last_per_entry=$per_entry last_walk_per_entry=$walk_per_entry
+  bench_summary "share page, $entries entries: time / bare walk" "$ratio" "<= 2" "$met"
   rows+="| $entries | $walk_med | $page_med | **$ratio** ($met) | $walk_per_entry | $per_entry | $bytes | $bytes_per_entry | $idle_kib | $after_kib | $peak_kib |"$'\n'
   rm -rf "$tree"
 done
@@ -86,6 +87,8 @@ walk_growth=$(bench_ratio "$last_walk_per_entry" "$first_walk_per_entry")
 # slows the walk per entry as much; quadratic building would show as growth beyond that.
 relative=$(bench_ratio "$growth" "$walk_growth")
 flat=$(awk -v g="$relative" 'BEGIN { print (g <= 1.5) ? "met" : "MISSED" }')
+bench_summary "share page: growth of time per entry, largest tree / smallest, relative to the walk's" \
+  "$relative" "flat (<= 1.5)" "$flat"
 
 cat <<EOF
 ## Share page
