@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  Server, awkwardBytes, clickAndSave, clickForAlert, folderZipLink, launchBrowser, progressWidth, tempDir,
-  writeTree, zipEntries,
+  ShareSession, awkwardBytes, clickAndSave, clickForAlert, folderZipLink, progressWidth,
+  zipEntries,
 } from './support.mjs';
 
 const FILES = {
@@ -20,22 +20,16 @@ const FILES = {
 const STEPS = ['download', 'reload', 'zipFolder', 'upload', 'download', 'zipAll'];
 const RUN_LENGTH = 30;
 
-let send, receive, server, browser, page;
+let session, receive, server, page;
 
 before(async () => {
-  send = tempDir('send');
-  receive = tempDir('receive');
-  writeTree(send, FILES);
-  server = await Server.start(send, receive);
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
+  session = await ShareSession.start(FILES);
+  ({ receive, server, page } = session);
   await page.goto(`${server.origin}/`);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
-  for (const dir of [send, receive]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  await session?.close();
 });
 
 const fileNames = Object.keys(FILES);

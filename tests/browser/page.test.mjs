@@ -2,10 +2,7 @@
 // the exact name, whatever characters the name holds.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import {
-  Server, awkwardBytes, clickAndSave, launchBrowser, progressWidth, tempDir, writeTree,
-} from './support.mjs';
+import { ShareSession, awkwardBytes, clickAndSave, progressWidth } from './support.mjs';
 
 // Names that break one of the page's three escaping layers or the server's single decoding
 // when any of them is missing or done twice.
@@ -31,28 +28,22 @@ const contents = new Map(
 const BIG = 'big.bin';
 contents.set(BIG, awkwardBytes(99, 3 * 1024 * 1024 + 17));
 
-let send, receive, server, browser, page;
+let session, server, page;
 
 before(async () => {
-  send = tempDir('send');
-  receive = tempDir('receive');
-  writeTree(send, Object.fromEntries(contents));
-  writeTree(send, {
+  session = await ShareSession.start({
+    ...Object.fromEntries(contents),
     [MARKUP_FILE]: 'markup',
     [`${MARKUP_FOLDER}/inside.txt`]: 'inside',
     '.hidden-folder/secret.txt': 'secret',
     '.hidden-file.txt': 'dot file',
     'empty folder/': null,
   });
-  server = await Server.start(send, receive);
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
+  ({ server, page } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
-  for (const dir of [send, receive]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  await session?.close();
 });
 
 describe('the share page', () => {

@@ -124,6 +124,32 @@ export async function launchBrowser(viewport = { width: 1280, height: 800 }, ext
   return { context, close };
 }
 
+// A send folder filled from tree, an empty receive folder, a server on them and a browser with
+// one page: what every browser test file starts from. close() ends it all, however far start got.
+export class ShareSession {
+  static async start(tree) {
+    const session = new ShareSession();
+    try {
+      session.send = tempDir('send');
+      session.receive = tempDir('receive');
+      writeTree(session.send, tree);
+      session.server = await Server.start(session.send, session.receive);
+      session.browser = await launchBrowser();
+      session.page = session.browser.context.pages()[0] ?? await session.browser.context.newPage();
+      return session;
+    } catch (error) {
+      await session.close();
+      throw error;
+    }
+  }
+
+  async close() {
+    await this.browser?.close();
+    await this.server?.stop();
+    for (const dir of [this.send, this.receive]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // Clicks whatever starts a download and returns the saved file's name and bytes.
 export async function clickAndSave(page, locator) {
   const [download] = await Promise.all([page.waitForEvent('download'), locator.click()]);

@@ -4,8 +4,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  Server, awkwardBytes, clickAndSave, clickForAlert, folderZipLink, launchBrowser, progressWidth, tempDir,
-  writeTree, zipEntries,
+  ShareSession, awkwardBytes, clickAndSave, clickForAlert, folderZipLink, progressWidth,
+  zipEntries,
 } from './support.mjs';
 
 const TREE = {
@@ -18,21 +18,15 @@ const TREE = {
   '.hidden/secret.txt': 'secret',
 };
 
-let send, receive, server, browser, page;
+let session, send, receive, server, page;
 
 before(async () => {
-  send = tempDir('send');
-  receive = tempDir('receive');
-  writeTree(send, TREE);
-  server = await Server.start(send, receive);
-  browser = await launchBrowser();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
+  session = await ShareSession.start(TREE);
+  ({ send, receive, server, page } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.stop();
-  for (const dir of [send, receive]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+  await session?.close();
 });
 
 const filesOnly = (entries) => entries.filter((entry) => !entry.endsWith('/'));
