@@ -1,8 +1,8 @@
 // Faults around the server: folders that vanish, an archiver that is missing or fails, the
 // process killed outright and started again.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -115,7 +115,8 @@ TEST_F(FaultTest, SendFolderVanishingAndComingBack) {
     EXPECT_EQ(reply.body, body);
   }
   // The page still comes, with an empty listing.
-  EXPECT_TRUE(Get("/").body.ends_with("<div style=\"margin-top:150px;\"><ul></ul></div></body></html>"));
+  EXPECT_TRUE(
+      Get("/").body.ends_with("<div style=\"margin-top:150px;\"><ul></ul></div></body></html>"));
 
   fs::rename(root_ / "away", SendFolder());
   EXPECT_EQ(Get("/download/a.txt").body, "alpha");
@@ -136,6 +137,8 @@ TEST_F(FaultTest, ArchiverThatFailsOrCannotRun) {
       {"not executable", "exit 0", false, false, false},
       {"exits with an error, writes nothing", "exit 2", true, true, false},
       {"killed by a signal", "kill -9 $$", true, true, false},
+      {"writes part of an archive, then is killed", "printf 'PK\\003\\004' > \"$3\"; kill -9 $$",
+       true, true, false},
       // Only the archive's existence counts: what 7z left is sent.
       {"writes part of an archive, then fails", "printf 'PK\\003\\004' > \"$3\"; exit 2", true,
        true, true},
@@ -196,7 +199,6 @@ TEST_F(FaultTest, KilledMidTransferAndStartedAgainAtOnce) {
   }
 }
 
-
 TEST_F(FaultTest, KilledMidUploadAndStartedAgain) {
   if (!UploadRouteServed(port_)) GTEST_SKIP() << "no upload route";
   StopServer();
@@ -233,8 +235,8 @@ TEST(AbandonedTempDirs, OnlyFoldersWhoseLockNoOneHoldsAreRemoved) {
     WriteFile(folder + name + "/partial.zip", "PK");
     WriteFile(folder + name + ".lock", "");
   };
-  make("quillbox-AbAnDn");  // abandoned
-  make("quillbox-LiVe01");  // held below
+  make("quillbox-AbAnDn");       // abandoned
+  make("quillbox-LiVe01");       // held below
   make("quillbox-test-Xy12ab");  // not ours: test folders are named alike
   WriteFile(folder + "quillbox-NoLock/partial.zip", "PK");  // being made: no lock yet
   UniqueFd held(::open((folder + "quillbox-LiVe01.lock").c_str(), O_RDWR | O_CLOEXEC));

@@ -1,9 +1,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/executable_dir.h"
@@ -193,6 +196,35 @@ TEST_F(ZipRouteTest, WithoutTheArchiverTheRequestEndsUnansweredAndTheNextIsServe
   const auto lines = LogLines(2);
   ASSERT_EQ(lines.size(), 2u);  // the two file downloads only
   for (const std::string& line : lines) EXPECT_TRUE(line.ends_with(" DownLoad: a.txt")) << line;
+}
+
+TEST_F(ZipRouteTest, ClosingTheServerStopsAnArchiverAtWorkAndSendsNoPartOfItsArchive) {
+  // Writes the start of an archive, then would work for a minute.
+  const RecordingArchiver slow("printf 'PK partial' > \"$3\"; exec sleep 60");
+  StartServer({}, slow.Dir());
+  const std::string tempDir = server_->TempDir();
+  auto reply = std::async(std::launch::async, [this] { return Get("/downloadzip/all.zip"); });
+  for (int i = 0; i < 1000 && slow.Calls().empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(slow.Calls().size(), 1u);
+
+  const auto closing = std::chrono::steady_clock::now();
+  StopServer();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(30));
+  ASSERT_EQ(reply.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  // Cut off, or told the archive failed; never the part that was written.
+  EXPECT_FALSE(reply.get().body.starts_with("PK"));
+  EXPECT_FALSE(fs::exists(tempDir));
+  for (const std::string& line : LogLines()) EXPECT_FALSE(line.ends_with(" DownLoad: all.zip"));
+}
+
+TEST(CreateZip, AnArchiverKilledMidwayLeavesNoArchive) {
+  const TempFolder folder;
+  const RecordingArchiver killed("printf 'PK partial' > \"$3\"; kill -KILL $$");
+  const std::string zipPath = folder.Path() / "all.zip";
+  CreateZip(zipPath, folder.Path().string(), killed.Dir());
+  EXPECT_FALSE(fs::exists(zipPath));
 }
 
 TEST(CreateZip, HandsSevenZipExactlyFourArgumentsThatAreNeverSwitches) {

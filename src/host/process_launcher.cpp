@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "host/running_processes.h"
 #include "host/system_error.h"
 
 extern char** environ;
@@ -27,7 +28,8 @@ class SpawnFileActions {
 
 }  // namespace
 
-int RunProcess(const std::string& executable, const std::vector<std::string>& arguments) {
+int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
+               RunningProcesses* running) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(executable.c_str()));
@@ -45,6 +47,18 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
       posix_spawn(&child, executable.c_str(), actions.Get(), nullptr, argv.data(), environ);
   if (error != 0) throw SystemError("start " + executable, error);
 
+  if (running != nullptr) {
+    running->Add(child);
+    // Waits for the end without reaping: the pid stays taken until it has left the registry.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
+      if (errno != EINTR) {
+        running->Remove(child);
+        throw SystemError("wait for " + executable);
+      }
+    }
+    running->Remove(child);
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) throw SystemError("wait for " + executable);

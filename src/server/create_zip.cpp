@@ -1,5 +1,8 @@
 #include "server/create_zip.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <vector>
 
@@ -22,7 +25,7 @@ bool HasArchiverWildcard(std::string_view path) {
 }
 
 void CreateZip(const std::string& ZipPath, const std::string& TargetDir,
-               const std::string& programDir) {
+               const std::string& programDir, RunningProcesses* running) {
   if (TargetDir.empty() || ZipPath.empty()) {
     throw std::invalid_argument("CreateZip needs an archive path and a folder");
   }
@@ -31,7 +34,10 @@ void CreateZip(const std::string& ZipPath, const std::string& TargetDir,
   // Only "/" itself is left empty by dropping the delimiter.
   const std::string pattern = folder.empty() ? "/*" : AsArchiverPath(folder) + "/*";
   const std::vector<std::string> arguments = {"a", "-tzip", AsArchiverPath(ZipPath), pattern};
-  RunProcess(programDir + "7z", arguments);
+  const int status = RunProcess(programDir + "7z", arguments, running);
+  // A killed 7z leaves whatever part of the archive it had written; that must never go out as
+  // if it were whole, so the run counts as one that wrote nothing.
+  if (WIFSIGNALED(status)) ::unlink(ZipPath.c_str());
 }
 
 }  // namespace quillbox

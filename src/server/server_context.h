@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/running_processes.h"
 #include "server/http_exchange.h"
 #include "shared/activity_log_handoff.h"
 #include "shared/folder_settings.h"
@@ -11,12 +12,14 @@
 namespace quillbox {
 
 // What every request may use besides itself: the two things shared with the window, the
-// folder of the external programs and the server's private temporary folder.
+// folder of the external programs, the server's private temporary folder and the archivers
+// running for requests (stopped when the server closes).
 struct ServerContext {
   std::shared_ptr<FolderSettingsSnapshot> folders;
   std::shared_ptr<ActivityLogHandOff> log;
   std::string programDir;  // ends in "/"
   std::string tempDir;     // ends in "/"
+  std::shared_ptr<RunningProcesses> archivers;
 };
 
 // Makes activity log lines for one client; cheap to copy into completion callbacks.

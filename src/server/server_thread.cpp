@@ -6,12 +6,15 @@ namespace quillbox {
 
 THttpServerThread::THttpServerThread(ServerSetup setup)
     : context_{std::move(setup.folders), std::move(setup.log), std::move(setup.programDir),
-               tempDir_.Path()},
+               tempDir_.Path(), std::make_shared<RunningProcesses>()},
       options_(setup.http),
       listening_(listeningPromise_.get_future().share()),
       thread_([this] { Execute(); }) {}
 
 THttpServerThread::~THttpServerThread() {
+  // Closing waits for every request thread, so a 7z still at work would hold it up until its
+  // archive is done: it is stopped first, and its request ends unanswered.
+  context_.archivers->StopAll();
   if (WaitUntilListening() != 0) FServer->Stop();
   thread_.join();
 }

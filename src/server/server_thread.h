@@ -27,7 +27,8 @@ class THttpServerThread {
  public:
   // Starts the thread at once; the listener is fully configured before the thread runs.
   explicit THttpServerThread(ServerSetup setup);
-  // Stops the listener, cutting off a transfer in progress, and joins the thread.
+  // Stops the listener, cutting off a transfer in progress and killing a 7z at work, and joins
+  // the thread.
   ~THttpServerThread();
   THttpServerThread(const THttpServerThread&) = delete;
   THttpServerThread& operator=(const THttpServerThread&) = delete;

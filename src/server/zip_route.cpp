@@ -38,7 +38,7 @@ std::optional<UniqueFd> MakeArchive(const RequestScope& request, const std::stri
   // The name is reused by every request for it; "a" would add to a leftover archive.
   ::unlink(archivePath.c_str());
   request.exchange.OnFinished([archivePath](bool) { ::unlink(archivePath.c_str()); });
-  CreateZip(archivePath, folder, request.server.programDir);
+  CreateZip(archivePath, folder, request.server.programDir, request.server.archivers.get());
 
   struct stat info;
   if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
