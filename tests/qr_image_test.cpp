@@ -105,6 +105,40 @@ TEST(QrImage, AnEncoderThatCannotStartIsReportedAndLeavesNoOldImage) {
   EXPECT_THROW(MakeQRCodeFile(programDir, kAddress), std::system_error);
 }
 
+TEST(QrImage, AnOldImageThatCannotBeRemovedIsNotShownAgain) {
+  TempFolder temp;
+  const std::string programDir = MakeProgramDir(temp);
+  // A folder in the image's place cannot be unlinked, and an encoder cannot write over it.
+  fs::create_directories(QRFilePath(programDir) + "/inside");
+  WriteEncoder(programDir, "exit 1\n");
+  EXPECT_FALSE(MakeQRCodeFile(programDir, kAddress));
+}
+
+TEST(QrImage, AnOldImageInAReadOnlyFolderIsShownOnlyOnceRewritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may remove files from any folder";
+  TempFolder temp;
+  const std::string programDir = MakeProgramDir(temp);
+  const std::string png = temp / "reference.png";
+  RunProcess(ExecutableDir() + "qrencode", {"-o", png, "x"});
+  WriteFile(QRFilePath(programDir), "an image from an earlier start");
+  const auto readOnly = [&] {
+    fs::permissions(programDir, fs::perms::owner_write, fs::perm_options::remove);
+  };
+  const auto writable = [&] {
+    fs::permissions(programDir, fs::perms::owner_write, fs::perm_options::add);
+  };
+
+  WriteEncoder(programDir, "exit 1\n");
+  readOnly();
+  EXPECT_FALSE(MakeQRCodeFile(programDir, kAddress));
+  writable();
+
+  WriteEncoder(programDir, "cat '" + png + "' > \"$2\"\n");  // overwrites in place
+  readOnly();
+  EXPECT_TRUE(MakeQRCodeFile(programDir, kAddress));
+  writable();
+}
+
 // An independent, bytewise CRC-32 (PNG's polynomial) for building headers.
 std::uint32_t Crc32(const std::string& bytes) {
   std::uint32_t crc = 0xFFFFFFFFu;

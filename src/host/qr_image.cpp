@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "host/png_header.h"
@@ -15,9 +16,30 @@
 namespace quillbox {
 namespace {
 
-// A picture left from an earlier start must not be shown for a run that writes nothing.
-void RemoveOldImage(const std::string& qrFile) {
-  if (unlink(qrFile.c_str()) != 0 && errno != ENOENT) throw SystemError("remove " + qrFile);
+// What tells one version of a file from another: any write changes the change time.
+struct FileStamp {
+  dev_t device;
+  ino_t inode;
+  timespec changed;
+
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileStamp{status.st_dev, status.st_ino, status.st_ctim};
+}
+
+// A picture left from an earlier start must not be shown for a run that writes nothing. It is
+// removed; when that is not allowed (a program folder the user may not write to), the encoder
+// may still overwrite it, and its stamp, returned here, tells a new picture from the old one.
+std::optional<FileStamp> RemoveOldImage(const std::string& qrFile) {
+  if (unlink(qrFile.c_str()) == 0 || errno == ENOENT) return std::nullopt;
+  return StampOf(qrFile);
 }
 
 bool Exists(const std::string& path) {
@@ -51,9 +73,10 @@ std::string QRFilePath(const std::string& programDir) {
 
 bool MakeQRCodeFile(const std::string& programDir, const std::string& AText) {
   const std::string qrFile = QRFilePath(programDir);
-  RemoveOldImage(qrFile);
+  const std::optional<FileStamp> oldImage = RemoveOldImage(qrFile);
   RunProcess(programDir + "qrencode", {"-o", qrFile, AText});  // exit code says nothing we need
   if (!Exists(qrFile)) return false;
+  if (oldImage && StampOf(qrFile) == oldImage) return false;  // the encoder wrote nothing
   if (!IsPngHeader(ReadPrefix(qrFile, kPngHeaderSize))) {
     throw std::runtime_error(qrFile + " is not a readable PNG image");
   }
