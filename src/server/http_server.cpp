@@ -153,6 +153,9 @@ struct HttpServerCallbacks {
         // Nothing is left to answer; the server goes on with the next connection.
       }
     }
+    // What the request still holds (an upload's unfinished hidden file) goes before the next
+    // request may run, so that one never sees it.
+    exchange->bodySink_.reset();
     // Only now may the next request go: its log line must not overtake this one's.
     server.EndTurn(exchange);
     delete exchange;
