@@ -56,8 +56,7 @@ for _ in $(seq "$runs"); do
 done
 peak_big_kib=$(bench_mem_kib "$QB_PID" VmHWM)
 
-mem_verdict=$(awk -v s="$peak_small_kib" -v b="$peak_big_kib" \
-  'BEGIN { print (b - s <= 1024) ? "met" : "MISSED" }')
+mem_verdict=$(bench_memory_verdict "$peak_small_kib" "$peak_big_kib")
 gib=$(awk -v b="$bytes" 'BEGIN { printf "%.6f", b / 1073741824 }')
 rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f", b / 1048576 / t }'; }
 per_gib() { awk -v c="$1" -v g="$gib" 'BEGIN { printf "%.3f", c / g }'; }

@@ -116,3 +116,9 @@ bench_mem_kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 bench_summary() {
   if [ -n "${QB_SUMMARY:-}" ]; then printf '| %s | %s | %s | %s |\n' "$@" >>"$QB_SUMMARY"; fi
 }
+
+# Whether memory stays flat with the size: "met" when the peak after the large transfer (second
+# argument, KiB) is at most 1 MiB above the peak after the small one (first argument).
+bench_memory_verdict() {
+  awk -v s="$1" -v b="$2" 'BEGIN { print (b - s <= 1024) ? "met" : "MISSED" }'
+}

@@ -93,8 +93,7 @@ round_ratio=$(bench_median "${ratios[@]}" | xargs printf '%.3f')
 drop_med=$(bench_median "${drop_t[@]}")
 verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 0.9) ? "met" : "MISSED" }')
 cpu=$(awk -v c="$(bench_median "${up_c[@]}")" -v g="$gib" 'BEGIN { printf "%.3f", c / g }')
-mem_verdict=$(awk -v s="$peak_small_kib" -v b="$peak_big_kib" \
-  'BEGIN { print (b - s <= 1024) ? "met" : "MISSED" }')
+mem_verdict=$(bench_memory_verdict "$peak_small_kib" "$peak_big_kib")
 bench_summary "upload ${mib} MiB: rate / dd conv=fsync" "$ratio" ">= 0.9" "$verdict"
 bench_summary "upload: peak memory, ${mib} MiB file / ${small_mib} MiB file" \
   "$peak_big_kib / $peak_small_kib KiB" "no growth with the size" "$mem_verdict"
