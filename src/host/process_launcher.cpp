@@ -48,16 +48,12 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
   if (error != 0) throw SystemError("start " + executable, error);
 
   if (running != nullptr) {
-    running->Add(child);
     // Waits for the end without reaping: the pid stays taken until it has left the registry.
+    const RunningProcesses::Registration registered(*running, child);
     siginfo_t ended{};
     while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0) {
-      if (errno != EINTR) {
-        running->Remove(child);
-        throw SystemError("wait for " + executable);
-      }
+      if (errno != EINTR) throw SystemError("wait for " + executable);
     }
-    running->Remove(child);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

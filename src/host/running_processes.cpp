@@ -10,15 +10,16 @@ void RunningProcesses::StopAll() {
   for (const pid_t process : processes_) ::kill(process, SIGKILL);
 }
 
-void RunningProcesses::Add(pid_t process) {
-  const std::lock_guard lock(mutex_);
-  processes_.insert(process);
-  if (stopping_) ::kill(process, SIGKILL);
+RunningProcesses::Registration::Registration(RunningProcesses& registry, pid_t process)
+    : registry_(registry), process_(process) {
+  const std::lock_guard lock(registry_.mutex_);
+  registry_.processes_.insert(process_);
+  if (registry_.stopping_) ::kill(process_, SIGKILL);
 }
 
-void RunningProcesses::Remove(pid_t process) {
-  const std::lock_guard lock(mutex_);
-  processes_.erase(process);
+RunningProcesses::Registration::~Registration() {
+  const std::lock_guard lock(registry_.mutex_);
+  registry_.processes_.erase(process_);
 }
 
 }  // namespace quillbox

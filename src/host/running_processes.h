@@ -16,13 +16,23 @@ class RunningProcesses {
   RunningProcesses(const RunningProcesses&) = delete;
   RunningProcesses& operator=(const RunningProcesses&) = delete;
 
-  // Kills (SIGKILL) every process running now and any that is added from now on.
+  // Kills (SIGKILL) every process running now and any that is registered from now on.
   void StopAll();
 
-  // Called by RunProcess around the wait: a process is added right after it started and removed
-  // after it has ended but before it is reaped, so its pid cannot have been reused meanwhile.
-  void Add(pid_t process);
-  void Remove(pid_t process);
+  // Holds one process in the registry for its own lifetime. RunProcess keeps it from right after
+  // the start until the end has been seen but not yet reaped, so the pid cannot have been
+  // reused while it is registered.
+  class Registration {
+   public:
+    Registration(RunningProcesses& registry, pid_t process);
+    ~Registration();
+    Registration(const Registration&) = delete;
+    Registration& operator=(const Registration&) = delete;
+
+   private:
+    RunningProcesses& registry_;
+    pid_t process_;
+  };
 
  private:
   std::mutex mutex_;
