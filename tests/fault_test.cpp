@@ -2,11 +2,9 @@
 // process killed outright and started again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -159,18 +157,6 @@ TEST_F(FaultTest, ArchiverThatFailsOrCannotRun) {
       EXPECT_EQ(Get("/download/a.txt").body, "alpha");
     }
   }
-}
-
-// A port that nothing listens on right now.
-uint16_t FreePort() {
-  UniqueFd probe(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), size);
-  ::getsockname(probe.Get(), reinterpret_cast<sockaddr*>(&address), &size);
-  return ntohs(address.sin_port);
 }
 
 TEST_F(FaultTest, KilledMidTransferAndStartedAgainAtOnce) {

@@ -44,6 +44,9 @@ class ClientConnection {
 
 HttpReply ParseReply(const std::string& raw);
 
+// A TCP port nothing listens on right now, on every IPv4 address.
+uint16_t FreePort();
+
 // One request with "Connection: close", e.g. Request(port, "GET", "/download/a%20b.txt").
 HttpReply Request(uint16_t port, std::string_view method, std::string_view target,
                   std::string_view extraHeaders = {}, std::string_view body = {});

@@ -1,12 +1,8 @@
 #include "window_fixture.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/unique_fd.h"
 #include "support/http_client.h"
 
 namespace quillbox::test {
@@ -46,19 +42,6 @@ WindowUnderTest::WindowUnderTest(WindowSetup setup) : answers_(std::move(setup.c
 }
 
 WindowUnderTest::~WindowUnderTest() = default;
-
-uint16_t FreePort() {
-  UniqueFd socket(::socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t length = sizeof address;
-  if (!socket || ::bind(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("no free port");
-  }
-  return ntohs(address.sin_port);
-}
 
 bool PortAnswers(uint16_t port) {
   try {

@@ -59,8 +59,6 @@ class WindowUnderTest {
   std::unique_ptr<ui::TForm1> window_;
 };
 
-// A TCP port nothing listens on right now, on every IPv4 address.
-uint16_t FreePort();
 // Whether something accepts connections on 127.0.0.1:port.
 bool PortAnswers(uint16_t port);
 // The body of GET target, or "" when nothing answered.
