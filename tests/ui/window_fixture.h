@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/http_client.h"
 #include "support/temp_folder.h"
 #include "ui/main_window.h"
 
