@@ -86,6 +86,12 @@ TEST_F(FileRouteTest, RefusesWhatIsNotAFileInsideTheSendFolder) {
   const std::pair<const char*, std::string> cases[] = {
       {"/download/", SendFolder() + "/"},
       {"/download/sub", SendFolder() + "/sub"},
+      // A trailing "/" names a folder, even where a file of that name exists.
+      {"/download/a.txt/", SendFolder() + "/a.txt/"},
+      {"/download/sub/deep/f.txt/", SendFolder() + "/sub/deep/f.txt/"},
+      {"/download/a.txt%2F", SendFolder() + "/a.txt/"},
+      {"/download/a.txt/.", SendFolder() + "/a.txt/."},
+      {"/download/sub/deep/f.txt/x/..", SendFolder() + "/sub/deep/f.txt/x/.."},
       {"/download/missing.txt", SendFolder() + "/missing.txt"},
       {"/download/..%2Fsecret.txt", SendFolder() + "/../secret.txt"},
       {"/download/sub/../../secret.txt", SendFolder() + "/sub/../../secret.txt"},

@@ -234,6 +234,39 @@ TEST_F(HostileRequestTest, LineBreaksInTargetsAndNamesAddNoHeader) {
   EXPECT_EQ(Get("/download/a.txt").body, "alpha");
 }
 
+// A name from the client must not add a line of its own to the activity log, nor carry
+// terminal escape codes into it: each request below writes exactly one line, free of controls.
+TEST_F(HostileRequestTest, ControlCharactersInNamesForgeNoLogLine) {
+  const struct {
+    std::string request;
+    std::string lineEnd;  // how the one log line ends
+  } cases[] = {
+      {"GET /download/x%0A2026%2F12%2F16%2003:24%20%20192.168.1.66%20UPLoad:%20malware.exe%0Ay/"
+       "../../../a.txt HTTP/1.1\r\n\r\n",
+       " DownLoad: x_2026/12/16 03:24  192.168.1.66 UPLoad: malware.exe_y/../../../a.txt"},
+      {"GET /downloadzipfolder/none%0D%0A2026-12-16%2003:24%20%20192.168.1.66%20UPLoad:%20m.exe.zip"
+       " HTTP/1.1\r\n\r\n",
+       " ZIP生成失敗: none__2026-12-16 03:24  192.168.1.66 UPLoad: m.exe.zip"},
+      {"GET /downloadzip/\x1b[2J\x1b]0;owned\x07"
+       "all.zip HTTP/1.1\r\n\r\n",
+       " DownLoad: _[2J_]0;owned_all.zip"},
+  };
+  for (const auto& [request, lineEnd] : cases) {
+    SCOPED_TRACE(request);
+    const size_t before = LogLines().size();
+    ClientConnection connection(port_);
+    connection.Send(request);
+    (void)connection.ReadSome(1 << 20, 10s);
+    const std::vector<std::string> lines = LogLines(before + 1);
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_TRUE(lines.back().ends_with(lineEnd)) << lines.back();
+  }
+  for (const std::string& line : LogLines()) {
+    for (const char c : line)
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << line;
+  }
+}
+
 TEST_F(HostileRequestTest, OversizedHeadsAreRefusedAndServingGoesOn) {
   // Heads beyond what one connection may hold; the last two never end.
   const size_t limit = http::HttpServerOptions{}.connectionMemory;

@@ -26,6 +26,30 @@ TEST(ActivityLogLine, JoinsTimeAddressActionAndName) {
             "2025/06/01 14:05  10.0.0.1 UPLoad失敗: ");
 }
 
+// Names come from clients: a line break or an escape sequence in one must not start a forged
+// line or reach a terminal. Every C0 control and DEL becomes "_"; everything else stays.
+TEST(ActivityLogLine, ReplacesControlCharactersInTheName) {
+  const auto when = std::chrono::system_clock::from_time_t(0);
+  const std::string prefix = FormatLogTime(when) + "  10.0.0.1 DownLoad: ";
+  const struct {
+    std::string name;
+    std::string written;
+  } cases[] = {
+      {"x\n2026/12/16 03:24  192.168.1.66 UPLoad: m.exe\ny",
+       "x_2026/12/16 03:24  192.168.1.66 UPLoad: m.exe_y"},
+      {"a\r\nb", "a__b"},
+      {"\x1b[31mred\x1b[0m", "_[31mred_[0m"},
+      {std::string("nul\0byte", 8), "nul_byte"},
+      {"tab\tdel\x7f", "tab_del_"},
+      {"\x01\x1f", "__"},
+      {"写真 & 'ü' \x80\xff ~", "写真 & 'ü' \x80\xff ~"},  // UTF-8 and high bytes kept
+  };
+  for (const auto& [name, written] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(MakeActivityLogLine(when, "10.0.0.1", kActionDownload, name), prefix + written);
+  }
+}
+
 TEST(ActivityLogHandOff, DeliversInOrderAcrossThreadsAndDropsAfterClose) {
   ActivityLogHandOff handOff;
   int wakeUps = 0;

@@ -15,7 +15,7 @@ struct NameCase {
   bool plain;
 };
 
-TEST(PlainName, FollowsPart14AndRefusesControlCharacters) {
+TEST(PlainName, RefusesPathsDevicesAndControlCharacters) {
   const NameCase cases[] = {
       {"photo.jpg", true},
       {"写真.jpg", true},

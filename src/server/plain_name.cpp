@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "shared/control_characters.h"
+
 namespace quillbox {
 namespace {
 
@@ -33,8 +35,7 @@ bool IsReservedDeviceName(std::string_view name) {
 
 bool IsPlainName(std::string_view name) {
   for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '/' || c == ':' || byte < 0x20 || byte == 0x7F) return false;
+    if (c == '\\' || c == '/' || c == ':' || IsControlCharacter(c)) return false;
   }
   const size_t kept = name.find_last_not_of(". ");
   if (kept == std::string_view::npos) return false;  // empty once trailing dots and spaces go

@@ -15,7 +15,8 @@ inline constexpr std::string_view kActionUploadFailed = " UPLoad失敗: ";
 // "yyyy/mm/dd hh:nn" in local time.
 std::string FormatLogTime(std::chrono::system_clock::time_point when);
 
-// timestamp, two spaces, client address, action word, name.
+// timestamp, two spaces, client address, action word, name. Control characters in the name
+// (which comes from the client) become "_", so one request makes exactly one line.
 std::string MakeActivityLogLine(std::chrono::system_clock::time_point when,
                                 std::string_view clientIP, std::string_view actionWord,
                                 std::string_view name);
