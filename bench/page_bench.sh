@@ -77,7 +77,12 @@ for size in "${sizes[@]}"; do
   [ -n "$first_per_entry" ] || { first_per_entry=$per_entry; first_walk_per_entry=$walk_per_entry; }
   last_per_entry=$per_entry last_walk_per_entry=$walk_per_entry
   bench_summary "share page, $entries entries: time / bare walk" "$ratio" "<= 2" "$met"
-  rows+="| $entries | $walk_med | $page_med | **$ratio** ($met) | $walk_per_entry | $per_entry | $bytes | $bytes_per_entry | $idle_kib | $after_kib | $peak_kib |"$'\n'
+  # Memory handed back once the pages have gone out: a program left open all day.
+  kept_kib=$((after_kib - idle_kib))
+  returned=$(awk -v k="$kept_kib" 'BEGIN { print (k <= 4096) ? "met" : "MISSED" }')
+  [ "$returned" = met ] || all_met=0
+  bench_summary "share page, $entries entries: RSS after the pages - idle" "$kept_kib KiB" "<= 4096 KiB" "$returned"
+  rows+="| $entries | $walk_med | $page_med | **$ratio** ($met) | $walk_per_entry | $per_entry | $bytes | $bytes_per_entry | $idle_kib | $after_kib ($returned) | $peak_kib |"$'\n'
   rm -rf "$tree"
 done
 
@@ -99,7 +104,7 @@ medians in seconds per tree; each sample repeats the walk or the fetch enough ti
 process to cover 100 000 entries, so process start is left out (find: its start over as many
 empty folders is subtracted; curl: the sum of its per-transfer times, connect to last byte).
 
-| entries | walk (s) | page, last byte (s) | page / walk (target <= 2) | walk per entry (µs) | page per entry (µs) | page bytes | bytes per entry | RSS idle (KiB) | RSS after pages (KiB) | peak RSS (KiB) |
+| entries | walk (s) | page, last byte (s) | page / walk (target <= 2) | walk per entry (µs) | page per entry (µs) | page bytes | bytes per entry | RSS idle (KiB) | RSS after pages (KiB; target: idle + 4096) | peak RSS (KiB) |
 |---|---|---|---|---|---|---|---|---|---|---|
 $rows
 Time per entry, largest tree / smallest: page $growth, walk $walk_growth; the page's growth

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/allocator_policy.h"
 #include "host/system_error.h"
 #include "server/http_exchange.h"
 
@@ -167,6 +168,8 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   // sendfile() cannot suppress SIGPIPE per call; with the signal ignored here, MHD keeps using
   // it instead of falling back to copying through user space.
   ::signal(SIGPIPE, SIG_IGN);
+  // A big share's page takes tens of MiB while it is built and sent; give them back afterwards.
+  ReturnLargeBlocksWhenFreed();
 
   // A thread per connection: libmicrohttpd then hands sendfile() 2 MiB at a time instead of
   // 128 KiB between trips through its event loop (measured: about 10 % of the download rate),
