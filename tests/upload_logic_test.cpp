@@ -32,6 +32,9 @@ TEST(PlainName, RefusesPathsDevicesAndControlCharacters) {
       {"xnul.txt", true},
       {"nul_.txt", true},
       {"a.con", true},  // the extension is no device name
+      {"CONIN$", false},
+      {"conout$.txt", false},
+      {"CONIN", true},
       {"", false},
       {".", false},
       {"..", false},
