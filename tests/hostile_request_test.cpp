@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/posix_path_rules.h"
 #include "server/url_path.h"
 #include "support/program_output.h"
 #include "support/recording_archiver.h"
@@ -76,8 +77,8 @@ class HostileRequestTest : public ServerFixture {
       EXPECT_EQ(call[2].find('/', server_->TempDir().size()), std::string::npos) << call[2];
       ASSERT_TRUE(call[3].ends_with("/*")) << call[3];
       const std::string folder = call[3].substr(0, call[3].size() - 2);
-      EXPECT_TRUE(ConfinePath(folder, send)) << call[3];
-      EXPECT_EQ(NormalizePath(folder), folder) << call[3];
+      EXPECT_TRUE(ConfinePosixPath(folder, send)) << call[3];
+      EXPECT_EQ(NormalizePosixPath(folder), folder) << call[3];
     }
   }
 

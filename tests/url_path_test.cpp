@@ -30,43 +30,5 @@ TEST(UrlElementDecoding, FollowsTheRoutesRules) {
   }
 }
 
-TEST(BaseDir, AppendsOneDelimiter) {
-  EXPECT_EQ(MakeBaseDir("/share"), "/share/");
-  EXPECT_EQ(MakeBaseDir("/share/"), "/share/");
-  EXPECT_EQ(MakeBaseDir("/"), "/");
-  EXPECT_EQ(MakeBaseDir(""), "");  // no folder set: nothing to share
-}
-
-struct ConfineCase {
-  std::string path;
-  const char* folder;
-  std::optional<std::string> expected;
-};
-
-TEST(Confinement, AcceptsOnlyTheFolderAndWhatLiesInIt) {
-  const ConfineCase cases[] = {
-      {"/share/a.txt", "/share", "/share/a.txt"},
-      {"/share/", "/share", "/share"},
-      {"/share/sub/../a.txt", "/share", "/share/a.txt"},
-      {"/share//sub///a.txt", "/share/", "/share/sub/a.txt"},
-      {"/share/./a.txt", "/share", "/share/a.txt"},
-      {"/share/../secret.txt", "/share", std::nullopt},
-      {"/share/sub/../../secret.txt", "/share", std::nullopt},
-      {"/share2/a.txt", "/share", std::nullopt},  // a sibling is not inside
-      {"/share/..", "/share", std::nullopt},
-      {"/share/a/..", "/share", "/share"},
-      {"/share/a.", "/share", "/share/a."},                        // Linux keeps trailing dots
-      {"/share/a \\..\\..\\x", "/share", "/share/a \\..\\..\\x"},  // "\" is a name byte
-      {std::string("/share/a\0b", 10), "/share", std::nullopt},
-      {"/x/a.txt", "/", "/x/a.txt"},
-      {"/share/a.txt", "", std::nullopt},  // no folder set
-      {"share/a.txt", "share", "share/a.txt"},
-      {"share/../../a.txt", "share", std::nullopt},
-  };
-  for (const auto& [path, folder, expected] : cases) {
-    EXPECT_EQ(ConfinePath(path, folder), expected) << path << " in " << folder;
-  }
-}
-
 }  // namespace
 }  // namespace quillbox

@@ -1,17 +1,17 @@
 // Headless share server for tests, benchmarks and manual checks:
 //   quillbox-serve SEND_FOLDER RECEIVE_FOLDER [PORT]
 // Runs the program's server code, prints each activity log line as it is made, and stops
-// cleanly on SIGINT or SIGTERM.
-#include <signal.h>
-#include <unistd.h>
-
+// cleanly on SIGINT or SIGTERM (on Windows: Ctrl+C, or the end of standard input when that is a
+// pipe).
 #include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
 
+#include "host/console_program.h"
 #include "host/executable_dir.h"
 #include "server/server_thread.h"
 
@@ -25,25 +25,22 @@ bool ParsePort(std::string_view text, uint16_t& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
+  const std::vector<std::string> arguments = quillbox::ProgramArguments(argc, argv);
+  if (arguments.size() < 3 || arguments.size() > 4) {
     std::cerr << "usage: quillbox-serve SEND_FOLDER RECEIVE_FOLDER [PORT]\n";
     return 2;
   }
   uint16_t port = quillbox::PORT;
-  if (argc == 4 && !ParsePort(argv[3], port)) {
-    std::cerr << "quillbox-serve: not a port: " << argv[3] << "\n";
+  if (arguments.size() == 4 && !ParsePort(arguments[3], port)) {
+    std::cerr << "quillbox-serve: not a port: " << arguments[3] << "\n";
     return 2;
   }
 
-  // Block the stop signals before any thread exists, so that only sigwait() below sees them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  // Before any thread exists, so that only Wait() below sees the stop signals.
+  quillbox::StopRequests stopRequests;
 
   auto folders = std::make_shared<quillbox::FolderSettingsSnapshot>();
-  folders->Replace({argv[1], argv[2]});
+  folders->Replace({arguments[1], arguments[2]});
   auto log = std::make_shared<quillbox::ActivityLogHandOff>();
   std::thread printer([log] {
     for (auto lines = log->WaitAndDrain(); !lines.empty(); lines = log->WaitAndDrain()) {
@@ -76,8 +73,7 @@ int main(int argc, char** argv) {
               server->TempDir().c_str());
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stopSignals, &received);
+  stopRequests.Wait();
   server.reset();
   return 0;
 }

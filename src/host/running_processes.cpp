@@ -1,20 +1,20 @@
 #include "host/running_processes.h"
 
-#include <signal.h>
+#include "host/process_launcher.h"
 
 namespace quillbox {
 
 void RunningProcesses::StopAll() {
   const std::lock_guard lock(mutex_);
   stopping_ = true;
-  for (const pid_t process : processes_) ::kill(process, SIGKILL);
+  for (const ProcessRef process : processes_) KillProcess(process);
 }
 
-RunningProcesses::Registration::Registration(RunningProcesses& registry, pid_t process)
+RunningProcesses::Registration::Registration(RunningProcesses& registry, ProcessRef process)
     : registry_(registry), process_(process) {
   const std::lock_guard lock(registry_.mutex_);
   registry_.processes_.insert(process_);
-  if (registry_.stopping_) ::kill(process_, SIGKILL);
+  if (registry_.stopping_) KillProcess(process_);
 }
 
 RunningProcesses::Registration::~Registration() {

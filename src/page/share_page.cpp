@@ -1,14 +1,11 @@
 #include "page/share_page.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cstdint>
-#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "host/folder_listing.h"
+#include "host/local_path.h"
 #include "page/page_text.h"
 
 namespace quillbox {
@@ -128,77 +125,33 @@ constexpr std::string_view kPageTail =
     "</div>"
     "</body></html>";
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-struct Entry {
-  std::string name;
-  int64_t size = 0;
-  bool isFolder = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
-
-struct FolderId {
-  dev_t device;
-  ino_t inode;
-  bool operator==(const FolderId&) const = default;
-};
-
-// Reads a folder once; both passes of the listing work from this snapshot.
-std::vector<Entry> ReadFolder(DIR* dir) {
-  std::vector<Entry> entries;
-  const int dirFd = dirfd(dir);
-  while (const dirent* found = readdir(dir)) {
-    const std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat info;
-    Entry entry;
-    entry.name = name;
-    // Links count as what they point to; a dangling link is listed as a file of no size.
-    if (fstatat(dirFd, found->d_name, &info, 0) == 0) {
-      entry.isFolder = S_ISDIR(info.st_mode);
-      entry.size = entry.isFolder ? 0 : static_cast<int64_t>(info.st_size);
-      entry.device = info.st_dev;
-      entry.inode = info.st_ino;
-    } else if (fstatat(dirFd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;  // vanished while being listed
-    }
-    entries.push_back(std::move(entry));
-  }
-  return entries;
-}
-
 class TreeBuilder {
  public:
   explicit TreeBuilder(std::string& page) : page_(page) {}
 
-  // Appends the listing of the folder at dir, whose path relative to the send folder is relDir
-  // ("" for the send folder itself, else ending in "/").
+  // Appends the listing of the folder at dir (ending in the path delimiter), whose path relative
+  // to the send folder is relDir ("" for the send folder itself, else ending in "/").
   void BuildTree(const std::string& dir, const std::string& relDir) {
     page_ += "<ul>";
-    std::unique_ptr<DIR, DirCloser> handle(dir.empty() ? nullptr : opendir(dir.c_str()));
-    if (handle) {
-      struct stat self;
-      const bool known = fstat(dirfd(handle.get()), &self) == 0;
-      if (known) ancestors_.push_back({self.st_dev, self.st_ino});
-      const std::vector<Entry> entries = ReadFolder(handle.get());
-      handle.reset();
-      for (const Entry& entry : entries) {
-        if (!entry.isFolder) AppendFileItem(entry, relDir);
+    const std::optional<FolderListing> listing = ListFolder(dir);
+    // A folder reached again below itself (a link back up the tree) is listed, but not walked
+    // again.
+    if (listing && !IsAncestor(listing->id)) {
+      if (listing->id) ancestors_.push_back(*listing->id);
+      for (const FolderEntry& entry : listing->entries) {
+        if (entry.kind == FolderEntry::Kind::kFile) AppendFileItem(entry, relDir);
       }
-      for (const Entry& entry : entries) {
-        // A folder whose name begins with "." is hidden: neither listed nor walked.
-        if (entry.isFolder && entry.name.front() != '.') AppendFolderItem(dir, entry, relDir);
+      // Hidden folders are neither listed nor walked.
+      for (const FolderEntry& entry : listing->entries) {
+        if (entry.kind == FolderEntry::Kind::kFolder) AppendFolderItem(dir, entry, relDir);
       }
-      if (known) ancestors_.pop_back();
+      if (listing->id) ancestors_.pop_back();
     }
     page_ += "</ul>";
   }
 
  private:
-  void AppendFileItem(const Entry& entry, const std::string& relDir) {
+  void AppendFileItem(const FolderEntry& entry, const std::string& relDir) {
     page_ += "<li><a href=\"javascript:downloadWithProgress('/download/";
     AppendPathEncoded(page_, relDir);
     AppendPathEncoded(page_, entry.name);
@@ -211,7 +164,8 @@ class TreeBuilder {
     page_ += "）</li>";
   }
 
-  void AppendFolderItem(const std::string& dir, const Entry& entry, const std::string& relDir) {
+  void AppendFolderItem(const std::string& dir, const FolderEntry& entry,
+                        const std::string& relDir) {
     page_ += "<li><b>";
     AppendTextEscaped(page_, entry.name);
     page_ += "</b> <a href=\"javascript:downloadWithProgress('/downloadzipfolder/";
@@ -220,18 +174,14 @@ class TreeBuilder {
     page_ += ".zip','";
     AppendArgumentEscaped(page_, entry.name);
     page_ += ".zip')\">[ZIP]</a>";
-    if (IsAncestor(entry)) {
-      page_ += "<ul></ul>";  // a link back up the tree: listed, but not walked again
-    } else {
-      BuildTree(dir + entry.name + "/", relDir + entry.name + "/");
-    }
+    BuildTree(dir + entry.name + PathDelimiter(), relDir + entry.name + "/");
     page_ += "</li>";
   }
 
-  bool IsAncestor(const Entry& entry) const {
-    const FolderId id{entry.device, entry.inode};
+  bool IsAncestor(const std::optional<FolderId>& id) const {
+    if (!id) return false;
     for (const FolderId& ancestor : ancestors_) {
-      if (ancestor == id) return true;
+      if (ancestor == *id) return true;
     }
     return false;
   }

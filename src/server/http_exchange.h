@@ -63,8 +63,8 @@ class HttpExchange {
   uint64_t fileSize_ = 0;
   std::function<void(bool)> onFinished_;
   std::unique_ptr<BodySink> bodySink_;
-  bool handled_ = false;      // the handler has run
-  bool failed_ = false;       // the handler or the body sink threw
+  bool handled_ = false;  // the handler has run
+  bool failed_ = false;   // the handler or the body sink threw
 };
 
 }  // namespace quillbox::http

@@ -1,9 +1,6 @@
 #include "server/http_server.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "host/allocator_policy.h"
+#include "host/sockets.h"
 #include "host/system_error.h"
 #include "server/http_exchange.h"
 
@@ -167,7 +165,7 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
     : handler_(std::move(handler)), options_(options) {
   // sendfile() cannot suppress SIGPIPE per call; with the signal ignored here, MHD keeps using
   // it instead of falling back to copying through user space.
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipeSignal();
   // A big share's page takes tens of MiB while it is built and sent; give them back afterwards.
   ReturnLargeBlocksWhenFreed();
 

@@ -1,15 +1,15 @@
 #include "server/upload_route.h"
 
-#include <climits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "host/local_path.h"
 #include "host/system_error.h"
+#include "host/upload_file.h"
 #include "server/multipart_reader.h"
 #include "server/upload_entry.h"
-#include "server/upload_file.h"
 #include "server/url_path.h"
 #include "shared/activity_log_line.h"
 
@@ -63,7 +63,7 @@ class UploadSink : public http::BodySink {
     if (piece.offset == 0) {
       EndPart();
       kind_ = chooser_.BeginPart(piece.fileName);
-      nameTooLong_ = piece.fileName && piece.fileName->size() > NAME_MAX;
+      nameTooLong_ = piece.fileName && IsFileNameTooLong(*piece.fileName);
     }
     chooser_.AddContent(piece.data.size());
     if (kind_ != UploadEntryChooser::PartKind::kStored || piece.data.empty()) return;
@@ -71,8 +71,8 @@ class UploadSink : public http::BodySink {
       // Created with the first byte of content, so an empty part never touches the folder.
       // A target that cannot be created ends the request now, not after the whole body.
       if (nameTooLong_) throw SystemError("upload name too long", ENAMETOOLONG);
-      if (!folder_) folder_ = OpenReceiveFolder(baseDir_);
-      current_ = std::make_unique<UploadFile>(folder_.Get());
+      if (!folder_) folder_ = std::make_unique<ReceiveFolder>(baseDir_);
+      current_ = std::make_unique<UploadFile>(*folder_);
     }
     current_->Write(piece.data);
   }
@@ -89,12 +89,12 @@ class UploadSink : public http::BodySink {
 
   std::string baseDir_;
   ActivityLogger logger_;
-  UniqueFd folder_;  // opened for the first stored part; outlives the files below
+  std::unique_ptr<ReceiveFolder> folder_;  // opened for the first stored part; outlives the files
   UploadEntryChooser chooser_;
   UploadEntryChooser::PartKind kind_ = UploadEntryChooser::PartKind::kField;
-  bool nameTooLong_ = false;             // for a file name of the file system (NAME_MAX bytes)
-  std::unique_ptr<UploadFile> current_;  // the part being read, when it is stored
-  std::unique_ptr<UploadFile> entry_;    // the last stored file part so far
+  bool nameTooLong_ = false;                       // for a file name of the file system
+  std::unique_ptr<UploadFile> current_;            // the part being read, when it is stored
+  std::unique_ptr<UploadFile> entry_;              // the last stored file part so far
   std::unique_ptr<http::MultipartReader> reader_;  // last: goes first, before the files
 };
 

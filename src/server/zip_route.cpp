@@ -1,15 +1,12 @@
 #include "server/zip_route.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/system_error.h"
-#include "host/unique_fd.h"
+#include "host/file_system.h"
+#include "host/file_to_send.h"
+#include "host/local_path.h"
 #include "page/page_text.h"
 #include "server/create_zip.h"
 #include "server/file_route.h"
@@ -26,38 +23,26 @@ std::string_view AfterLastOf(std::string_view text, const char* delimiters) {
   return last == std::string_view::npos ? text : text.substr(last + 1);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 // Runs 7z for folder into archivePath and opens what it wrote, or gives nothing when no archive
 // came of it. The archive is removed when the request ends, however it ends.
-std::optional<UniqueFd> MakeArchive(const RequestScope& request, const std::string& archivePath,
-                                    const std::string& folder) {
+std::optional<FileToSend> MakeArchive(const RequestScope& request, const std::string& archivePath,
+                                      const std::string& folder) {
   // The name is reused by every request for it; "a" would add to a leftover archive.
-  ::unlink(archivePath.c_str());
-  request.exchange.OnFinished([archivePath](bool) { ::unlink(archivePath.c_str()); });
+  RemoveFile(archivePath);
+  request.exchange.OnFinished([archivePath](bool) { RemoveFile(archivePath); });
   CreateZip(archivePath, folder, request.server.programDir, request.server.archivers.get());
-
-  struct stat info;
-  if (::stat(archivePath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  UniqueFd archive(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!archive) throw SystemError("open " + archivePath);
-  return archive;
+  return OpenFileForSending(archivePath);
 }
 
-void SendArchive(const RequestScope& request, UniqueFd archive, const std::string& archivePath,
+void SendArchive(const RequestScope& request, FileToSend archive, const std::string& archivePath,
                  const std::string& downloadName) {
-  struct stat info;
-  if (::fstat(archive.Get(), &info) != 0) throw SystemError("stat " + archivePath);
   request.exchange.SetContentType("application/zip");
   request.exchange.AddHeader("Content-Disposition", ContentDispositionValue(downloadName));
-  request.exchange.SetFileBody(std::move(archive), static_cast<uint64_t>(info.st_size));
+  request.exchange.SetFileBody(std::move(archive.file), archive.size);
   request.exchange.OnFinished(
       [logger = request.Logger(), archivePath, downloadName](bool sentInFull) {
         if (sentInFull) logger.Log(kActionDownload, downloadName);
-        ::unlink(archivePath.c_str());
+        RemoveFile(archivePath);
       });
 }
 
@@ -74,7 +59,7 @@ void WholeFolderZipRoute(const RequestScope& request) {
   const bool refused = zipName.empty() || zipName == "." || zipName == ".." ||
                        zipName.find('\0') != std::string::npos || baseDir.empty() ||
                        HasArchiverWildcard(baseDir) || !IsFolder(baseDir);
-  std::optional<UniqueFd> archive;
+  std::optional<FileToSend> archive;
   if (!refused) archive = MakeArchive(request, archivePath, baseDir);
   if (!archive) {
     request.Logger().Log(kActionZipFailed, zipName);
@@ -88,19 +73,22 @@ void FolderZipRoute(const RequestScope& request) {
   std::string fileName =
       DecodeUrlElement(std::string_view(request.exchange.Url()).substr(kPrefix.size()));
   if (fileName.ends_with(kZipEnding)) fileName.resize(fileName.size() - kZipEnding.size());
+  fileName = ToLocalRelativePath(fileName);
   const std::string fullPath = MakeBaseDir(request.folders.sendFolder) + fileName;
 
   // The send folder itself counts as inside: "/downloadzipfolder/.zip" archives all of it.
-  const std::optional<std::string> confined = ConfinePath(fullPath, request.folders.sendFolder);
+  const std::optional<std::string> confined =
+      ConfineLocalPath(fullPath, request.folders.sendFolder);
 
   std::string_view trimmed = fullPath;
-  if (trimmed.ends_with('/')) trimmed.remove_suffix(1);
-  const std::string downloadName = std::string(AfterLastOf(trimmed, "/")) + std::string(kZipEnding);
+  if (!trimmed.empty() && IsPathDelimiter(trimmed.back())) trimmed.remove_suffix(1);
+  const std::string downloadName =
+      std::string(LastPathComponent(trimmed)) + std::string(kZipEnding);
   const std::string tempZip = request.server.tempDir + downloadName;
 
   // Only the normalized path reaches the file system and 7z.
   const bool refused = !confined || HasArchiverWildcard(*confined) || !IsFolder(*confined);
-  std::optional<UniqueFd> archive;
+  std::optional<FileToSend> archive;
   if (!refused) archive = MakeArchive(request, tempZip, *confined);
   if (!archive) {
     std::string body = "ZIP生成失敗: ";

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/posix_path_rules.h"
 #include "server/url_path.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (decoded.size() > input.size()) std::abort();
 
   static const std::string kFolder = "/srv/share";
-  const auto confined = quillbox::ConfinePath(quillbox::MakeBaseDir(kFolder) + decoded, kFolder);
+  const auto confined = quillbox::ConfinePosixPath(quillbox::MakeBaseDir(kFolder) + decoded, kFolder);
   if (!confined) return 0;
   if (*confined != kFolder && !confined->starts_with(kFolder + "/")) std::abort();
   if (confined->find('\0') != std::string::npos) std::abort();
@@ -26,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (part.empty() || part == "." || part == "..") std::abort();
     start = end + 1;
   }
-  if (quillbox::NormalizePath(*confined) != *confined) std::abort();
+  if (quillbox::NormalizePosixPath(*confined) != *confined) std::abort();
   return 0;
 }

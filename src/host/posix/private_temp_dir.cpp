@@ -78,7 +78,8 @@ PrivateTempDir::PrivateTempDir() {
   // take a folder being made for abandoned.
   const std::string lockPath = folder + std::string(kLockEnding);
   const std::string newLock = lockPath + ".new";
-  lock_ = UniqueFd(::open(newLock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  lock_ =
+      UniqueFd(::open(newLock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!lock_ || ::flock(lock_.Get(), LOCK_EX | LOCK_NB) != 0 ||
       ::rename(newLock.c_str(), lockPath.c_str()) != 0) {
     const int error = errno;

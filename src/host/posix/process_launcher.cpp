@@ -1,6 +1,7 @@
 #include "host/process_launcher.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -60,6 +61,14 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
     if (errno != EINTR) throw SystemError("wait for " + executable);
   }
   return status;
+}
+
+bool ProcessWasKilled(int status) {
+  return WIFSIGNALED(status);
+}
+
+void KillProcess(ProcessRef process) {
+  ::kill(static_cast<pid_t>(process), SIGKILL);
 }
 
 }  // namespace quillbox

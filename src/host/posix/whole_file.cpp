@@ -81,6 +81,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
 }
 
+std::string ReadFilePrefix(const std::string& path, std::size_t size) {
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) throw SystemError("open " + path);
+  std::string bytes(size, '\0');
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = read(file.Get(), bytes.data() + filled, size - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw SystemError("read " + path);
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
 void ReplaceWholeFile(const std::string& path, std::string_view contents) {
   TemporaryFile temporary(path);
   struct stat old {};
