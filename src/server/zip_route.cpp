@@ -31,7 +31,8 @@ std::optional<FileToSend> MakeArchive(const RequestScope& request, const std::st
   RemoveFile(archivePath);
   request.exchange.OnFinished([archivePath](bool) { RemoveFile(archivePath); });
   CreateZip(archivePath, folder, request.server.programDir, request.server.archivers.get());
-  return OpenFileForSending(archivePath);
+  // The archive may be removed while the reply still holds it: it goes when the reply ends.
+  return OpenFileForSending(archivePath, SendSharing::kDeleteOnly);
 }
 
 void SendArchive(const RequestScope& request, FileToSend archive, const std::string& archivePath,

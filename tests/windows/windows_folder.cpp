@@ -13,8 +13,8 @@ namespace quillbox::test {
 WindowsFolder::WindowsFolder() {
   std::random_device random;
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-    const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
-                                            (L"quillbox-test-" + std::to_wstring(random()));
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (L"quillbox-test-" + std::to_wstring(random()));
     if (CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
   }
   if (path_.empty()) throw std::runtime_error("cannot create a test folder");

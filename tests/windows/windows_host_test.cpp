@@ -25,8 +25,8 @@ TEST(WindowsLocalPath, DelimitersBaseDirsAndNames) {
   EXPECT_EQ(LastPathComponent("C:\\Send\\a.txt:hidden"), "hidden");
   EXPECT_EQ(ExecutableFileName("7z"), "7z.exe");
   const std::pair<const char*, bool> absolute[] = {
-      {"C:\\Send", true}, {"c:/Send", true},        {"\\\\server\\share", true},
-      {"C:x", false},     {"\\Send", false},        {"Send", false},
+      {"C:\\Send", true}, {"c:/Send", true},      {"\\\\server\\share", true},
+      {"C:x", false},     {"\\Send", false},      {"Send", false},
       {"", false},        {"\\\\?\\C:\\x", true},
   };
   for (const auto& [path, expected] : absolute) EXPECT_EQ(IsAbsolutePath(path), expected) << path;
@@ -44,11 +44,30 @@ TEST(WindowsLocalPath, ConfinementRefusesWhatWindowsReadsOtherwise) {
             "C:\\Users\\me\\Send\\sub\\f.txt");
   EXPECT_EQ(ConfineLocalPath(base + "SUB\\F.TXT", "c:\\users\\ME\\send"),
             "C:\\Users\\me\\Send\\SUB\\F.TXT");  // letter case does not matter
+  // Joined to the folder, a UNC form is just repeated delimiters: a path inside it.
+  EXPECT_EQ(ConfineLocalPath(base + "\\\\server\\share\\x", send),
+            "C:\\Users\\me\\Send\\server\\share\\x");
   const char* refused[] = {
-      "..\\secret.txt", "sub\\..\\..\\secret.txt", "..//secret.txt", "C:x", "C:\\Windows\\x",
-      "\\\\server\\share\\x", "\\\\?\\C:\\x", "\\\\.\\CON", "a.txt:hidden", "a.txt::$DATA",
-      "dir::$INDEX_ALLOCATION", "CON", "nul.txt", "COM1 ", "CONIN$", "CONOUT$", "sub\\aux.c",
-      "a.txt.", "a.txt ", "sub.\\a.txt", "a\xff.txt",  // not UTF-8
+      "..\\secret.txt",
+      "sub\\..\\..\\secret.txt",
+      "..//secret.txt",
+      "C:x",
+      "C:\\Windows\\x",
+      "\\\\?\\C:\\x",
+      "\\\\.\\CON",
+      "a.txt:hidden",
+      "a.txt::$DATA",
+      "dir::$INDEX_ALLOCATION",
+      "CON",
+      "nul.txt",
+      "COM1 ",
+      "CONIN$",
+      "CONOUT$",
+      "sub\\aux.c",
+      "a.txt.",
+      "a.txt ",
+      "sub.\\a.txt",
+      "a\xff.txt",  // not UTF-8
   };
   for (const char* name : refused) {
     EXPECT_EQ(ConfineLocalPath(base + name, send), std::nullopt) << name;
@@ -66,10 +85,8 @@ TEST(WindowsFolderListing, HiddenAndSystemFilesListedSuchFoldersNot) {
   }
   ASSERT_TRUE(SetFileAttributesW(test::Wide(folder / "hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(SetFileAttributesW(test::Wide(folder / "system.txt").c_str(), FILE_ATTRIBUTE_SYSTEM));
-  ASSERT_TRUE(
-      SetFileAttributesW(test::Wide(folder / "hidden-dir").c_str(), FILE_ATTRIBUTE_HIDDEN));
-  ASSERT_TRUE(
-      SetFileAttributesW(test::Wide(folder / "system-dir").c_str(), FILE_ATTRIBUTE_SYSTEM));
+  ASSERT_TRUE(SetFileAttributesW(test::Wide(folder / "hidden-dir").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(test::Wide(folder / "system-dir").c_str(), FILE_ATTRIBUTE_SYSTEM));
 
   const std::optional<FolderListing> listing = ListFolder(folder.Base());
   ASSERT_TRUE(listing);

@@ -25,8 +25,9 @@ namespace {
 
 // Arguments no command line may split, join or turn into a switch.
 const std::vector<std::string> kHostileArguments = {
-    "a",  "-tzip", "", "a b", "C:\\My Files\\", "C:\\My Files\\*", "a\"b", "a\\\"b", "\\\\\"",
-    "\" -x", "tab\there", "写真 フォルダ\\会議.zip", "@list", "  ", "\"\"", "a\\\\",
+    "a",     "-tzip",  "",       "a b",   "C:\\My Files\\", "C:\\My Files\\*",
+    "a\"b",  "a\\\"b", "\\\\\"", "\" -x", "tab\there",      "写真 フォルダ\\会議.zip",
+    "@list", "  ",     "\"\"",   "a\\\\",
 };
 
 std::vector<std::string> ReadBack(const std::string& commandLine) {
@@ -80,8 +81,9 @@ TEST(WindowsRunningProcesses, StopAllEndsARunningChild) {
   const test::WindowsFolder folder;
   const std::string started = folder / "started";
   RunningProcesses running;
-  auto status = std::async(std::launch::async,
-                           [&] { return RunProcess(kEcho, {started, "--wait"}, &running); });
+  auto status = std::async(std::launch::async, [&] {
+    return RunProcess(kEcho, {started, "--wait"}, &running);
+  });
   for (int i = 0; i < 1000 && !PathExists(started); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

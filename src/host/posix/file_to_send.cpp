@@ -7,7 +7,7 @@
 
 namespace quillbox {
 
-std::optional<FileToSend> OpenFileForSending(const std::string& path) {
+std::optional<FileToSend> OpenFileForSending(const std::string& path, SendSharing) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   // O_NONBLOCK: should the file have been swapped for a pipe since stat(), opening must not

@@ -10,8 +10,7 @@ namespace quillbox {
 std::string ExecutableDir() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) throw WindowsError("find the program's own file");
     if (length < path.size()) {
       path.resize(length);

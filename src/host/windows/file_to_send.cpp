@@ -9,7 +9,7 @@
 
 namespace quillbox {
 
-std::optional<FileToSend> OpenFileForSending(const std::string& path) {
+std::optional<FileToSend> OpenFileForSending(const std::string& path, SendSharing sharing) {
   const std::optional<std::wstring> wide = ToUtf16(path);
   if (!wide) return std::nullopt;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
@@ -18,7 +18,8 @@ std::optional<FileToSend> OpenFileForSending(const std::string& path) {
   }
   // No sharing: while the file is sent, no other program can write, truncate or delete it, and
   // a file another program holds open is not sent at all.
-  UniqueHandle file(CreateFileW(wide->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  const DWORD shareMode = sharing == SendSharing::kDeleteOnly ? FILE_SHARE_DELETE : 0;
+  UniqueHandle file(CreateFileW(wide->c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
@@ -30,8 +31,8 @@ std::optional<FileToSend> OpenFileForSending(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.Get(), &info)) throw WindowsError("stat " + path);
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::nullopt;
-  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
-                             info.nFileSizeLow;
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return FileToSend{DescriptorOf(std::move(file), _O_RDONLY | _O_BINARY), size};
 }
 

@@ -13,10 +13,9 @@ namespace {
 constexpr DWORD kUnlistedFolder = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8;
 
 std::optional<FolderId> IdOf(const std::wstring& folder) {
-  const UniqueHandle handle(CreateFileW(folder.c_str(), 0,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
+  const UniqueHandle handle(
+      CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
   if (!handle || !GetFileInformationByHandle(handle.Get(), &info)) return std::nullopt;
   return FolderId{info.dwVolumeSerialNumber,

@@ -25,8 +25,7 @@ constexpr int kCreateAttempts = 100;
 bool IsLockName(std::wstring_view name) {
   return name.size() == kPrefix.size() + kRandomPart + kLockEnding.size() &&
          name.starts_with(kPrefix) && name.ends_with(kLockEnding) &&
-         name.substr(kPrefix.size(), kRandomPart).find_first_of(L"\\/.") ==
-             std::wstring_view::npos;
+         name.substr(kPrefix.size(), kRandomPart).find_first_of(L"\\/.") == std::wstring_view::npos;
 }
 
 std::wstring RandomPart() {

@@ -15,8 +15,8 @@ inline std::system_error WindowsError(const std::string& what, DWORD error = Get
 // Whether a Windows error code means that nothing is at the path.
 inline bool IsNotFoundError(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH ||
-         error == ERROR_BAD_NET_NAME || error == ERROR_DIRECTORY;
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH || error == ERROR_BAD_NET_NAME ||
+         error == ERROR_DIRECTORY;
 }
 
 }  // namespace quillbox
