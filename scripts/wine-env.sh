@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced (not run): gives the Windows tests a Wine prefix of their own in a new temporary
 # folder, initialised without any dialog, and exports what Wine and CTest need to use it.
 #

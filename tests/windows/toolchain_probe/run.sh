@@ -10,7 +10,7 @@ root=$(cd "$here/../../.." && pwd)
 build=${1:-$root/build-windows-probe}
 # A prefix given in the environment is used as it is (no dependency build).
 prefix=${QUILLBOX_WINDOWS_DEPS_PREFIX:-$("$root/scripts/windows-deps.sh")}
-# shellcheck source=../../../scripts/wine-env.sh
+# shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 work=$(mktemp -d)
 cleanup() {
