@@ -1,6 +1,8 @@
 // Serves one reply on 127.0.0.1 with the cross-built libmicrohttpd, then exits.
 // usage: mhd_probe PORT_FILE — writes the bound port there; gives up after 60 s without a request.
 #include <microhttpd.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,9 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
-
-#include <winsock2.h>
-#include <ws2tcpip.h>
 
 namespace {
 
@@ -38,9 +37,9 @@ int main(int argc, char** argv) {
   loopback.sin_family = AF_INET;
   loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   loopback.sin_port = 0;  // any free port
-  MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr, nullptr,
-      &Answer, nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_END);
+  MHD_Daemon* daemon =
+      MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr,
+                       nullptr, &Answer, nullptr, MHD_OPTION_SOCK_ADDR, &loopback, MHD_OPTION_END);
   if (daemon == nullptr) {
     std::fprintf(stderr, "MHD_start_daemon failed\n");
     return 1;

@@ -25,8 +25,8 @@ TEST(ToolchainProbe, Utf8RoundTripsThroughWideApi) {
   std::wstring wide(static_cast<size_t>(wideLength), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                       wideLength);
-  const int back = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0,
-                                       nullptr, nullptr);
+  const int back =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   std::string again(static_cast<size_t>(back), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, again.data(), back, nullptr, nullptr);
   EXPECT_EQ(again, utf8);
