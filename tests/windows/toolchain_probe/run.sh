@@ -52,12 +52,13 @@ echo "jpeg" > "$work/共有/写真/夏/spring.jpg"
 names=$(unzip -Z1 "$work/写真.zip" | sort | tr '\n' ' ')
 expected="会議メモ.txt 夏/ 夏/spring.jpg "
 [ "$names" = "$expected" ] || { echo "7z.exe zip entries: '$names', expected '$expected'"; exit 1; }
-[ "$(unzip -p "$work/写真.zip" 夏/spring.jpg)" = jpeg ] || { echo "7z.exe zip content wrong"; exit 1; }
+# (unzip warns about the local names of UTF-8 entries from any 7-Zip; the central names count)
+[ "$(unzip -p "$work/写真.zip" 夏/spring.jpg 2> /dev/null)" = jpeg ] || { echo "7z.exe zip content wrong"; exit 1; }
 echo "7z.exe under Wine zipped a Japanese-named folder: $names"
 
 # qrencode.exe as Quillbox runs it: qrencode -o FILE TEXT
 text="http://192.168.1.23:8080/"
 (cd "$work" && "$QUILLBOX_WINE" "$prefix/bin/qrencode.exe" -o qrcode.png "$text")
-decoded=$(zbarimg --quiet --raw "$work/qrcode.png")
+decoded=$(zbarimg --quiet --raw "$work/qrcode.png" 2> /dev/null)
 [ "$decoded" = "$text" ] || { echo "qrencode.exe PNG decodes to '$decoded'"; exit 1; }
 echo "qrencode.exe under Wine wrote a PNG that zbarimg reads as $decoded"
