@@ -15,7 +15,7 @@
 # Progress goes to stderr; the prefix folder is printed on stdout.
 set -euo pipefail
 
-recipe_revision=1 # bump when a build step below changes what lands in the cache
+recipe_revision=2 # bump when a build step below changes what lands in the cache
 host=x86_64-w64-mingw32
 cc=$host-gcc-posix
 cxx=$host-g++-posix
@@ -230,6 +230,10 @@ build_libmicrohttpd() {
     --disable-examples --disable-curl --enable-static --disable-shared
   make -j"$jobs"
   make install
+  # The .pc file leaves out the Winsock library a static link needs; libtool's record has it.
+  local deps
+  deps=$(sed -n "s/^dependency_libs='\(.*\)'/\1/p" "$stage/lib/libmicrohttpd.la")
+  sed -i "s|^Libs.private:.*|Libs.private:$deps|" "$stage/lib/pkgconfig/libmicrohttpd.pc"
   mkdir -p "$stage/LICENSES/libmicrohttpd"
   cp COPYING "$stage/LICENSES/libmicrohttpd/"
 }
@@ -301,6 +305,8 @@ finish_prefix() { # relocatable .pc files, no libtool archives with absolute pat
     sed -i "s|$stage|\${pcfiledir}/../..|g" "$pc"
   done
   rm -rf "$stage/share/man" "$stage/share/doc"
+  # libpng's own tools and scripts: bin/ holds just the two programs Quillbox ships.
+  rm -f "$stage"/bin/png*.exe "$stage"/bin/libpng*-config
 }
 
 check_imports() { # the programs must need only Windows' own DLLs

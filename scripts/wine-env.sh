@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced (not run): gives the Windows tests a Wine prefix of their own in a new temporary
 # folder, initialised without any dialog, and exports what Wine and CTest need to use it.
 #
@@ -25,6 +26,9 @@ quillbox_wine_init() {
   QUILLBOX_WINE=$(quillbox_find_wine) || return 1
   export QUILLBOX_WINE
   export WINEDEBUG=-all
+  # Wine turns command lines and file names into UTF-16 with the Unix locale's character set:
+  # only a UTF-8 locale keeps Japanese names intact.
+  if [ "$(locale charmap 2> /dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
   # No Mono or Gecko install prompt: .NET and the HTML engine are not needed.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quillbox-wine.XXXXXX") || return 1
@@ -42,6 +46,11 @@ quillbox_wine_init() {
   "$(quillbox_wineserver)" -p || return 1
   timeout 120 "$QUILLBOX_WINE" cmd.exe /c exit 0 < /dev/null > /dev/null 2>&1 || return 1
   echo "wine-env: prefix $WINEPREFIX ready in $((SECONDS - start))s" >&2
+}
+
+# The Windows name of an absolute Unix path (Wine maps drive Z: to /): /tmp/a/b -> Z:\tmp\a\b
+quillbox_windows_path() {
+  printf 'Z:%s\n' "${1//\//\\}"
 }
 
 # The wineserver that belongs to the chosen wine64.
