@@ -13,9 +13,8 @@ build=$root/build-windows
 zip=$root/dist/quillbox-windows-x64.zip
 
 # The Windows programs of this CMake project, built into build-windows/ with the MinGW-w64
-# toolchain. Empty until the core builds for Windows; then (quillbox-serve), and part 2 adds
-# quillbox.
-windows_programs=()
+# toolchain: the headless server now; part 2 adds quillbox.
+windows_programs=(quillbox-serve)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
