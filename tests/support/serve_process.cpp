@@ -9,8 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "host/executable_dir.h"
 #include "host/system_error.h"
@@ -23,13 +27,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The text before the line break at end, without the carriage return a Windows program's
+// text-mode output puts before it.
+std::string LineOf(const std::string& pending, size_t end) {
+  if (end > 0 && pending[end - 1] == '\r') --end;
+  return pending.substr(0, end);
+}
+
 // Reads fd up to the first line break, waiting at most until deadline; the rest read so far
 // stays in pending.
 std::string ReadLine(int fd, std::string& pending, Clock::time_point deadline) {
   for (;;) {
     const size_t end = pending.find('\n');
     if (end != std::string::npos) {
-      std::string line = pending.substr(0, end);
+      std::string line = LineOf(pending, end);
       pending.erase(0, end + 1);
       return line;
     }
@@ -45,7 +56,31 @@ std::string ReadLine(int fd, std::string& pending, Clock::time_point deadline) {
   }
 }
 
+// The command to run: QUILLBOX_SERVE_COMMAND split at spaces, or quillbox-serve beside us.
+std::vector<std::string> ServeCommand() {
+  const char* external = std::getenv("QUILLBOX_SERVE_COMMAND");
+  if (external == nullptr || *external == '\0') return {ExecutableDir() + "quillbox-serve"};
+  std::vector<std::string> command;
+  std::istringstream words(external);
+  for (std::string word; words >> word;) command.push_back(word);
+  return command;
+}
+
 }  // namespace
+
+bool ServeProcess::External() {
+  const char* external = std::getenv("QUILLBOX_SERVE_COMMAND");
+  return external != nullptr && *external != '\0';
+}
+
+std::string ServeProcess::ServedPath(const std::string& path) {
+  if (!External()) return path;
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
 
 ServeProcess::ServeProcess(const std::string& sendFolder, const std::string& receiveFolder,
                            uint16_t port) {
@@ -54,23 +89,38 @@ ServeProcess::ServeProcess(const std::string& sendFolder, const std::string& rec
   UniqueFd readEnd(ends[0]);
   UniqueFd writeEnd(ends[1]);
 
-  const std::string executable = ExecutableDir() + "quillbox-serve";
-  const std::string portText = std::to_string(port);
-  std::vector<char*> argv = {const_cast<char*>(executable.c_str()),
-                             const_cast<char*>(sendFolder.c_str()),
-                             const_cast<char*>(receiveFolder.c_str()),
-                             const_cast<char*>(portText.c_str()), nullptr};
+  std::vector<std::string> command = ServeCommand();
+  const std::string executable = command.front();
+  command.push_back(ServedPath(sendFolder));
+  command.push_back(ServedPath(receiveFolder));
+  command.push_back(std::to_string(port));
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
-  const int error =
-      posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  UniqueFd inputRead;
+  UniqueFd inputWrite;
+  if (External()) {
+    int input[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) throw SystemError("pipe");
+    inputRead.Reset(input[0]);
+    inputWrite.Reset(input[1]);
+    posix_spawn_file_actions_adddup2(&actions, inputRead.Get(), 0);
+  }
+  const int error = posix_spawn(&pid_, executable.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw SystemError("start " + executable, error);
   writeEnd.Reset();
+  inputRead.Reset();
+  input_ = inputWrite.Release();
 
   std::string pending;
-  const std::string first = ReadLine(readEnd.Get(), pending, Clock::now() + std::chrono::seconds(10));
+  // Wine may take a while to start a program in a fresh prefix.
+  const auto startLimit = External() ? std::chrono::seconds(60) : std::chrono::seconds(10);
+  const std::string first = ReadLine(readEnd.Get(), pending, Clock::now() + startLimit);
   constexpr std::string_view kPort = "listening on port ";
   constexpr std::string_view kTemp = ", temporary folder ";
   const size_t portAt = first.find(kPort);
@@ -84,7 +134,7 @@ ServeProcess::ServeProcess(const std::string& sendFolder, const std::string& rec
   {
     const std::lock_guard lock(mutex_);
     for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-      lines_.push_back(pending.substr(0, end));
+      lines_.push_back(LineOf(pending, end));
       pending.erase(0, end + 1);
     }
   }
@@ -93,15 +143,20 @@ ServeProcess::ServeProcess(const std::string& sendFolder, const std::string& rec
 
 ServeProcess::~ServeProcess() {
   if (!ended_) {
-    ::kill(pid_, SIGTERM);
-    // Bounded: a server that ignores SIGTERM for 5 s is killed.
-    for (int i = 0; i < 500 && !ended_; ++i) {
+    if (input_ >= 0) {
+      ::close(std::exchange(input_, -1));  // the external server's stop request
+    } else {
+      ::kill(pid_, SIGTERM);
+    }
+    // Bounded: a server that ignores its stop request for 10 s is killed.
+    for (int i = 0; i < 1000 && !ended_; ++i) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
       if (!ended_) ::usleep(10000);
     }
     if (!ended_) Signal(SIGKILL);
   }
+  if (input_ >= 0) ::close(input_);
   if (reader_.joinable()) reader_.join();
 }
 
@@ -125,7 +180,7 @@ void ServeProcess::ReadOutput(int fd) {
     pending.append(buffer, static_cast<size_t>(got));
     const std::lock_guard lock(mutex_);
     for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-      lines_.push_back(pending.substr(0, end));
+      lines_.push_back(LineOf(pending, end));
       pending.erase(0, end + 1);
     }
   }
