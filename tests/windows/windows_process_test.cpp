@@ -15,6 +15,7 @@
 #include "host/executable_dir.h"
 #include "host/file_system.h"
 #include "host/process_launcher.h"
+#include "host/qr_image.h"
 #include "host/running_processes.h"
 #include "host/windows/utf16.h"
 #include "host/windows_command_line.h"
@@ -98,6 +99,19 @@ TEST(WindowsRunningProcesses, AChildStartedAfterStopAllIsKilledAtOnce) {
   RunningProcesses running;
   running.StopAll();
   EXPECT_TRUE(ProcessWasKilled(RunProcess(kEcho, {folder / "started", "--wait"}, &running)));
+}
+
+TEST(WindowsQrImage, QrencodeBesideTheProgramWritesAPng) {
+  // The encoder gets "-o", the picture's path and the text through one quoted command line.
+  // Known limit: qrencode.exe reads its arguments in the ANSI code page, so a program folder
+  // whose name that code page cannot hold (Japanese under a Western locale) gets no picture.
+  const test::WindowsFolder folder;
+  const std::string programDir = folder / "Program Files\\";
+  ASSERT_TRUE(CreateDirectoryW(test::Wide(programDir).c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(test::Wide(ExecutableDir() + "qrencode.exe").c_str(),
+                        test::Wide(programDir + "qrencode.exe").c_str(), TRUE));
+  EXPECT_TRUE(MakeQRCodeFile(programDir, "http://192.168.1.10:8080"));
+  EXPECT_TRUE(PathExists(QRFilePath(programDir)));
 }
 
 }  // namespace
