@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "host/private_temp_dir.h"
@@ -22,24 +21,11 @@ struct ServerSetup {
   http::HttpServerOptions http;  // port PORT unless a test picks another
 };
 
-// The listener could not be opened. what() is the sentence for the person at the desktop, e.g.
-// "ポート 8080 を開けません: Address already in use"; Reason() is the system's error.
-class ListenError : public std::runtime_error {
- public:
-  ListenError(uint16_t port, std::error_code reason);
-  std::error_code Reason() const { return reason_; }
-
- private:
-  std::error_code reason_;
-};
-
-// The share server: the listener (FServer) is opened by the constructor, so whoever starts the
-// server knows at once whether it serves; its own thread then keeps it running, passing every
-// request to HandleRequest, one at a time, until the object goes.
+// The share server's own thread: it binds the listener (FServer) and runs its loop, passing
+// every request to HandleRequest, one at a time, until the object goes.
 class THttpServerThread {
  public:
-  // Opens the listener, then starts the thread; throws ListenError when the port cannot be
-  // opened (nothing is left running then).
+  // Starts the thread at once; the listener is fully configured before the thread runs.
   explicit THttpServerThread(ServerSetup setup);
   // Stops the listener, cutting off a transfer in progress and killing a 7z at work, and joins
   // the thread.
@@ -47,9 +33,9 @@ class THttpServerThread {
   THttpServerThread(const THttpServerThread&) = delete;
   THttpServerThread& operator=(const THttpServerThread&) = delete;
 
-  // The port being listened on (the chosen one when the setup asked for any free port). The
-  // listener is open from construction on, so this never waits and is never 0.
-  uint16_t WaitUntilListening() const { return FServer->Port(); }
+  // Waits until the listener is up and returns its port, or 0 when it could not bind (the
+  // thread has then ended; nothing is reported anywhere else).
+  uint16_t WaitUntilListening() const { return listening_.get(); }
   const std::string& TempDir() const { return tempDir_.Path(); }
 
  private:
@@ -57,7 +43,10 @@ class THttpServerThread {
 
   PrivateTempDir tempDir_;
   ServerContext context_;
-  std::unique_ptr<http::HttpServer> FServer;
+  http::HttpServerOptions options_;
+  std::unique_ptr<http::HttpServer> FServer;  // set by the thread before listening_ is ready
+  std::promise<uint16_t> listeningPromise_;
+  std::shared_future<uint16_t> listening_;
   std::thread thread_;
 };
 
