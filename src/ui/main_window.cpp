@@ -169,6 +169,8 @@ void TForm1::Ini_Write() {
 void TForm1::ServerThreadStart() {
   http::HttpServerOptions http;
   http.port = options_.port;
+  // The listener is open once this returns; a port that cannot be opened throws ListenError,
+  // which FormCreate shows, and the indicator stays "停止中".
   ServerThread_ =
       std::make_unique<THttpServerThread>(ServerSetup{folders_, log_, options_.programDir, http});
   Panel3->SetBackground(kLime);
