@@ -111,9 +111,16 @@ TEST_F(ServerConnectionTest, StopsCleanlyWithRequestsWaiting) {
 TEST_F(ServerConnectionTest, ListensOnEveryIPv4AddressAndReportsABusyPort) {
   ServerSetup setup{folders_, log_, "", {}};
   setup.http.port = port_;
-  THttpServerThread second(setup);
-  EXPECT_EQ(second.WaitUntilListening(), 0);  // port taken: no second listener shares it
-  ClientConnection other(port_);              // the first one still answers
+  // The port is taken: the second server is not created, and says why.
+  try {
+    THttpServerThread second(setup);
+    ADD_FAILURE() << "a second listener shares port " << port_;
+  } catch (const ListenError& error) {
+    EXPECT_EQ(error.Reason(), std::errc::address_in_use);
+    EXPECT_EQ(std::string(error.what()),
+              "ポート " + std::to_string(port_) + " を開けません: Address already in use");
+  }
+  ClientConnection other(port_);  // the first one still answers
   other.Send("GET /download/small.txt HTTP/1.1\r\n\r\n");
   EXPECT_EQ(other.ReadReply().body, "small");
 }

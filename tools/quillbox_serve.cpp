@@ -72,10 +72,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const uint16_t bound = server->WaitUntilListening();
-  if (bound == 0) {
-    std::cerr << "quillbox-serve: cannot listen on port " << port << "\n";
-    return 1;
-  }
   std::printf("quillbox-serve: listening on port %u, temporary folder %s\n", bound,
               server->TempDir().c_str());
   std::fflush(stdout);

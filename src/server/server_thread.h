@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "host/private_temp_dir.h"
@@ -21,11 +22,24 @@ struct ServerSetup {
   http::HttpServerOptions http;  // port PORT unless a test picks another
 };
 
-// The share server's own thread: it binds the listener (FServer) and runs its loop, passing
-// every request to HandleRequest, one at a time, until the object goes.
+// The listener could not be opened. what() is the sentence for the person at the desktop, e.g.
+// "ポート 8080 を開けません: Address already in use"; Reason() is the system's error.
+class ListenError : public std::runtime_error {
+ public:
+  ListenError(uint16_t port, std::error_code reason);
+  std::error_code Reason() const { return reason_; }
+
+ private:
+  std::error_code reason_;
+};
+
+// The share server: the listener (FServer) is opened by the constructor, so whoever starts the
+// server knows at once whether it serves; its own thread then keeps it running, passing every
+// request to HandleRequest, one at a time, until the object goes.
 class THttpServerThread {
  public:
-  // Starts the thread at once; the listener is fully configured before the thread runs.
+  // Opens the listener, then starts the thread; throws ListenError when the port cannot be
+  // opened (nothing is left running then).
   explicit THttpServerThread(ServerSetup setup);
   // Stops the listener, cutting off a transfer in progress and killing a 7z at work, and joins
   // the thread.
@@ -33,9 +47,9 @@ class THttpServerThread {
   THttpServerThread(const THttpServerThread&) = delete;
   THttpServerThread& operator=(const THttpServerThread&) = delete;
 
-  // Waits until the listener is up and returns its port, or 0 when it could not bind (the
-  // thread has then ended; nothing is reported anywhere else).
-  uint16_t WaitUntilListening() const { return listening_.get(); }
+  // The port being listened on (the chosen one when the setup asked for any free port). The
+  // listener is open from construction on, so this never waits and is never 0.
+  uint16_t WaitUntilListening() const { return FServer->Port(); }
   const std::string& TempDir() const { return tempDir_.Path(); }
 
  private:
@@ -43,10 +57,7 @@ class THttpServerThread {
 
   PrivateTempDir tempDir_;
   ServerContext context_;
-  http::HttpServerOptions options_;
-  std::unique_ptr<http::HttpServer> FServer;  // set by the thread before listening_ is ready
-  std::promise<uint16_t> listeningPromise_;
-  std::shared_future<uint16_t> listening_;
+  std::unique_ptr<http::HttpServer> FServer;
   std::thread thread_;
 };
 

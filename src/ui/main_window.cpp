@@ -36,8 +36,8 @@ void FillDefaults(TForm1Options& options) {
   if (!options.getLocalIP) options.getLocalIP = [] { return quillbox::GetLocalIP(); };
   if (!options.showMessage) options.showMessage = ShowMessageBox;
   if (!options.chooseFolder) {
-    options.chooseFolder = [](const QString& title) {
-      return QFileDialog::getExistingDirectory(nullptr, title, QString());
+    options.chooseFolder = [](QWidget* parent, const QString& title) {
+      return QFileDialog::getExistingDirectory(parent, title, QString());
     };
   }
 }
@@ -169,6 +169,8 @@ void TForm1::Ini_Write() {
 void TForm1::ServerThreadStart() {
   http::HttpServerOptions http;
   http.port = options_.port;
+  // The listener is open once this returns; a port that cannot be opened throws ListenError,
+  // which FormCreate shows, and the indicator stays "停止中".
   ServerThread_ =
       std::make_unique<THttpServerThread>(ServerSetup{folders_, log_, options_.programDir, http});
   Panel3->SetBackground(kLime);
@@ -204,12 +206,14 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  const QString folder = options_.chooseFolder(QStringLiteral("送信用フォルダを選択してください"));
+  const QString folder =
+      options_.chooseFolder(this, QStringLiteral("送信用フォルダを選択してください"));
   if (!folder.isEmpty()) Edit1->setText(folder);
 }
 
 void TForm1::Button4Click() {
-  const QString folder = options_.chooseFolder(QStringLiteral("受信用フォルダを選択してください"));
+  const QString folder =
+      options_.chooseFolder(this, QStringLiteral("受信用フォルダを選択してください"));
   if (!folder.isEmpty()) Edit3->setText(folder);
 }
 
