@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -10,9 +11,12 @@
 namespace quillbox {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 using test::ClientConnection;
 using test::HttpReply;
+using test::ParseReply;
 using test::WriteFile;
 
 constexpr uint64_t kBigSize = 64ull << 20;
@@ -94,6 +98,50 @@ TEST_F(ServerConnectionTest, WaitingRequestsAreServedInTheOrderTheyArrived) {
   EXPECT_TRUE(lines[0].ends_with("c.txt"));
   EXPECT_TRUE(lines[1].ends_with("a.txt"));
   EXPECT_TRUE(lines[2].ends_with("b.txt"));
+}
+
+TEST_F(ServerConnectionTest, FileChangingSizeMidDownloadIsSentToTheAnnouncedLengthOrCutShort) {
+  const struct {
+    const char* what;
+    uint64_t newSize;
+    bool sentInFull;
+  } cases[] = {
+      {"shrinks below what has gone out", 1 << 20, false},
+      {"shrinks a little", kBigSize - (1 << 20), false},
+      {"emptied", 0, false},
+      {"grows", kBigSize + (1 << 20), true},
+  };
+  std::vector<std::string> expectedLines;
+  for (const auto& [what, newSize, sentInFull] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = SendPath("changing.bin");
+    std::ofstream(path, std::ios::binary | std::ios::trunc).seekp(kBigSize - 1).put('!');
+    ClientConnection connection(port_);
+    connection.Send("GET /download/changing.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    // The reply is under way; what the socket buffers hold is all that has gone out.
+    std::string raw = connection.ReadSome(1 << 16);
+    fs::resize_file(path, newSize);
+    const auto changed = Clock::now();
+    for (std::string piece = connection.ReadSome(1 << 20, 10s); !piece.empty();
+         piece = connection.ReadSome(1 << 20, 10s))
+      raw += piece;
+    EXPECT_TRUE(connection.WaitForClose(1s));  // ended, not stalled
+    const HttpReply reply = ParseReply(raw);
+    EXPECT_EQ(reply.Header("Content-Length"), std::to_string(kBigSize));
+    if (sentInFull) {
+      EXPECT_EQ(reply.body.size(), kBigSize);
+      expectedLines.push_back(" DownLoad: changing.bin");
+    } else {
+      EXPECT_LT(reply.body.size(), kBigSize);
+    }
+    // Whatever the file did, the next request is served at once.
+    EXPECT_EQ(Get("/download/small.txt").body, "small");
+    EXPECT_LT(Clock::now() - changed, 5s);
+    expectedLines.push_back(" DownLoad: small.txt");
+  }
+  const auto lines = LogLines(expectedLines.size());
+  ASSERT_EQ(lines.size(), expectedLines.size());
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with(expectedLines[i]));
 }
 
 TEST_F(ServerConnectionTest, StopsCleanlyWithRequestsWaiting) {

@@ -40,6 +40,12 @@ struct HttpServerCallbacks {
     return text;
   }
 
+  static int SocketOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info != nullptr ? info->connect_fd : -1;
+  }
+
   static void SetTimeout(MHD_Connection* connection, std::chrono::seconds timeout) {
     // Setting it also restarts the inactivity timer, which a long handler (archiving, a big
     // page) must not have used up.
@@ -103,14 +109,21 @@ struct HttpServerCallbacks {
       exchange->bodySink_.reset();
       SetTimeout(connection, server.options_.transferTimeout);
     }
-    return QueueReply(*exchange);
+    return QueueReply(server, *exchange);
   }
 
   static void FreeText(void* text) { delete static_cast<std::string*>(text); }
 
-  static MHD_Result QueueReply(HttpExchange& exchange) {
+  static MHD_Result QueueReply(HttpServer& server, HttpExchange& exchange) {
     MHD_Response* response = nullptr;
     if (exchange.fileBody_) {
+      // A file that shrinks while it is sent would leave the reply unfinishable: the watch cuts
+      // the connection then. One that grows is sent up to the announced length.
+      const int socket = SocketOf(exchange.connection_);
+      if (socket >= 0) {
+        server.watch_.WatchFileReply(exchange.connection_, socket, exchange.fileBody_.Get(),
+                                     exchange.fileSize_);
+      }
       response = MHD_create_response_from_fd64(exchange.fileSize_, exchange.fileBody_.Get());
       if (response != nullptr) exchange.fileBody_.Release();  // the response closes it
     } else {
@@ -138,8 +151,9 @@ struct HttpServerCallbacks {
 
   static void Completed(void* cls, MHD_Connection* connection, void** requestState,
                         MHD_RequestTerminationCode code) {
-    (void)connection;
     auto& server = *static_cast<HttpServer*>(cls);
+    // Before libmicrohttpd closes the socket: the watch lets go of it first.
+    server.watch_.Forget(connection);
     auto* exchange = static_cast<HttpExchange*>(*requestState);
     if (exchange == nullptr) return;
     *requestState = nullptr;

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "host/unique_fd.h"
+#include "server/connection_watch.h"
 
 struct MHD_Daemon;
 
@@ -65,6 +66,9 @@ class HttpServer {
   std::condition_variable turnChanged_;
   std::deque<HttpExchange*> queue_;
   bool stopping_ = false;
+
+  // Cuts connections whose head is overdue or whose file reply can no longer be completed.
+  ConnectionWatch watch_{std::chrono::milliseconds(250)};
 
   friend struct HttpServerCallbacks;
 };
