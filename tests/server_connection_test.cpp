@@ -67,9 +67,10 @@ TEST_F(ServerConnectionTest, IdleAndHalfSentHeadsHoldUpNoOneAndAreCutAfterTheHea
   options.headTimeout = 2s;
   StartServer(options);
   std::vector<std::unique_ptr<ClientConnection>> stalled;
-  for (int i = 0; i < 50; ++i) stalled.push_back(std::make_unique<ClientConnection>(port_));
+  for (size_t i = 0; i < 50; ++i)
+    stalled.push_back(std::make_unique<ClientConnection>(port_, test::CrowdAddress(i).c_str()));
   for (const char* partial : {"GET /download/sm", "GET / HTTP/1.1\r\nHost: x\r\n"}) {
-    stalled.push_back(std::make_unique<ClientConnection>(port_));
+    stalled.push_back(std::make_unique<ClientConnection>(port_, "127.0.0.2"));
     stalled.back()->Send(partial);
   }
   const auto start = std::chrono::steady_clock::now();

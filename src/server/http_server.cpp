@@ -46,6 +46,21 @@ struct HttpServerCallbacks {
     return info != nullptr ? info->connect_fd : -1;
   }
 
+  static void ConnectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
+                                MHD_ConnectionNotificationCode code) {
+    (void)socketContext;
+    auto& server = *static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const int socket = SocketOf(connection);
+      if (socket >= 0) {
+        server.watch_.ExpectHeadBy(connection, socket,
+                                   ConnectionWatch::Clock::now() + server.options_.headDeadline);
+      }
+    } else {
+      server.watch_.Forget(connection);
+    }
+  }
+
   static void SetTimeout(MHD_Connection* connection, std::chrono::seconds timeout) {
     // Setting it also restarts the inactivity timer, which a long handler (archiving, a big
     // page) must not have used up.
@@ -71,6 +86,7 @@ struct HttpServerCallbacks {
     if (exchange->failed_) return MHD_NO;
 
     if (!exchange->handled_) {
+      server.watch_.HeadArrived(connection);
       // Each connection has its own thread, so heads of waiting clients are read as they come;
       // requests then take turns here: one is handled and answered at a time, in the order
       // their heads completed.
@@ -189,12 +205,15 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   daemon_ = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, options.port,
       nullptr, nullptr, &HttpServerCallbacks::Access, this, MHD_OPTION_CONNECTION_LIMIT,
-      options.connectionLimit, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
+      options.connectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      options.perAddressConnectionLimit, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned int>(options.headTimeout.count()), MHD_OPTION_URI_LOG_CALLBACK,
       &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &HttpServerCallbacks::KeepEscapes, this, MHD_OPTION_NOTIFY_COMPLETED,
-      &HttpServerCallbacks::Completed, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+      &HttpServerCallbacks::Completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+      &HttpServerCallbacks::ConnectionChanged, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+      MHD_OPTION_END);
   if (daemon_ == nullptr) {
     const int error = errno != 0 ? errno : EADDRINUSE;
     throw SystemError("listen on port " + std::to_string(options.port), error);
