@@ -6,6 +6,7 @@
 #include <future>
 #include <thread>
 
+#include "support/recording_archiver.h"
 #include "support/server_fixture.h"
 
 namespace quillbox {
@@ -17,6 +18,7 @@ using Clock = std::chrono::steady_clock;
 using test::ClientConnection;
 using test::HttpReply;
 using test::ParseReply;
+using test::RecordingArchiver;
 using test::WriteFile;
 
 constexpr uint64_t kBigSize = 64ull << 20;
@@ -143,6 +145,57 @@ TEST_F(ServerConnectionTest, FileChangingSizeMidDownloadIsSentToTheAnnouncedLeng
   const auto lines = LogLines(expectedLines.size());
   ASSERT_EQ(lines.size(), expectedLines.size());
   for (size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].ends_with(expectedLines[i]));
+}
+
+TEST_F(ServerConnectionTest, RequestsOfClientsThatResetWhileWaitingAreNotCarriedOut) {
+  RecordingArchiver archiver;
+  StartServer({}, archiver.Dir());
+  ClientConnection first(port_);
+  first.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(first.ReadSome(16).empty());  // holds the turn while its reply is not read
+
+  enum class Leaving { kReset, kHalfClose };
+  const struct {
+    const char* target;
+    Leaving leaving;
+  } clients[] = {
+      {"/downloadzip/all.zip", Leaving::kReset},     {"/downloadzip/all.zip", Leaving::kReset},
+      {"/downloadzip/all.zip", Leaving::kReset},     {"/downloadzip/all.zip", Leaving::kReset},
+      {"/download/small.txt", Leaving::kHalfClose},  {"/downloadzip/all.zip", Leaving::kReset},
+      {"/downloadzip/all.zip", Leaving::kReset},     {"/download/small.txt", Leaving::kReset},
+      {"/downloadzip/all.zip", Leaving::kReset},     {"/downloadzip/all.zip", Leaving::kReset},
+      {"/downloadzip/all.zip", Leaving::kHalfClose},
+  };
+  std::vector<std::unique_ptr<ClientConnection>> connections;
+  for (const auto& client : clients) {
+    connections.push_back(std::make_unique<ClientConnection>(port_));
+    connections.back()->Send("GET " + std::string(client.target) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  std::this_thread::sleep_for(300ms);  // every head has been read and waits its turn
+  for (size_t i = 0; i < connections.size(); ++i) {
+    if (clients[i].leaving == Leaving::kReset) {
+      const linger reset{1, 0};
+      ::setsockopt(connections[i]->Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+      connections[i]->Close();
+    } else {
+      ::shutdown(connections[i]->Fd(), SHUT_WR);  // sent everything; still reading
+    }
+  }
+  first.Close();
+
+  for (size_t i = 0; i < connections.size(); ++i) {
+    if (clients[i].leaving != Leaving::kHalfClose) continue;
+    SCOPED_TRACE(clients[i].target);
+    const HttpReply reply = connections[i]->ReadReply();
+    EXPECT_EQ(reply.statusLine, "HTTP/1.1 200 OK");
+    EXPECT_FALSE(reply.body.empty());
+    EXPECT_EQ(reply.Header("Content-Length"), std::to_string(reply.body.size()));
+  }
+  EXPECT_EQ(archiver.Calls().size(), 1u);  // only for the client still there
+  const auto lines = LogLines(3, 1s);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(" DownLoad: small.txt")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with(" DownLoad: all.zip")) << lines[1];
 }
 
 TEST_F(ServerConnectionTest, StopsCleanlyWithRequestsWaiting) {

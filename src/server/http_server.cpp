@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -44,6 +45,15 @@ struct HttpServerCallbacks {
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     return info != nullptr ? info->connect_fd : -1;
+  }
+
+  // Whether the peer has reset the connection (or it has failed otherwise). A peer that has only
+  // shut its sending side after the request (FIN) still reads the reply and is not counted.
+  static bool PeerHasReset(MHD_Connection* connection) {
+    const int socket = SocketOf(connection);
+    if (socket < 0) return false;
+    pollfd state{socket, 0, 0};  // POLLERR and POLLHUP are always reported
+    return ::poll(&state, 1, 0) == 1 && (state.revents & (POLLERR | POLLHUP)) != 0;
   }
 
   static void ConnectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
@@ -91,6 +101,8 @@ struct HttpServerCallbacks {
       // requests then take turns here: one is handled and answered at a time, in the order
       // their heads completed.
       if (!server.AwaitTurn(exchange)) return Fail(*exchange);
+      // A client that gave up while waiting (reset its connection) gets no work done for it.
+      if (PeerHasReset(connection)) return Fail(*exchange);
       exchange->handled_ = true;
       exchange->method_ = method;
       exchange->clientIP_ = PeerAddress(connection);
