@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the Windows folder and zips it: dist/quillbox-windows-x64.zip holding one folder
+# Quillbox/ with the programs, 7z.exe, qrencode.exe and LICENSES/.
+# The dependencies are cross-built (once, cached) by scripts/windows-deps.sh.
+# usage: scripts/build-windows.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh scripts/debian-windows-packages.txt
+# A prefix given in the environment is used as it is (no dependency build).
+prefix=${QUILLBOX_WINDOWS_DEPS_PREFIX:-$(scripts/windows-deps.sh)}
+build=$root/build-windows
+zip=$root/dist/quillbox-windows-x64.zip
+
+# The Windows programs of this CMake project, built into build-windows/ with the MinGW-w64
+# toolchain. Empty until the core builds for Windows; then (quillbox-serve), and part 2 adds
+# quillbox.
+windows_programs=()
+
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+folder=$stage/Quillbox
+mkdir -p "$folder/LICENSES"
+
+build_windows_programs() {
+  if [ ${#windows_programs[@]} -eq 0 ]; then
+    echo "build-windows: no Windows program of Quillbox builds yet; the folder holds the tools only"
+    return 0
+  fi
+  cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
+    -DQUILLBOX_WINDOWS_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLBOX_BUILD_UI=OFF -DQUILLBOX_BUILD_TESTS=OFF > /dev/null
+  cmake --build "$build" -j2 --target "${windows_programs[@]}"
+  local program
+  for program in "${windows_programs[@]}"; do
+    cp "$build/bin/$program.exe" "$folder/"
+  done
+}
+
+build_windows_programs
+cp "$prefix/bin/7z.exe" "$prefix/bin/qrencode.exe" "$folder/"
+# The licences of everything inside the shipped executables (GoogleTest is for the tests only).
+for component in 7-Zip qrencode libpng zlib libmicrohttpd mingw-w64 gcc-runtime; do
+  cp -r "$prefix/LICENSES/$component" "$folder/LICENSES/"
+done
+
+mkdir -p "$(dirname "$zip")"
+(cd "$stage" && cmake -E tar cf "$zip.tmp" --format=zip Quillbox)
+mv "$zip.tmp" "$zip"
+echo "wrote $zip:"
+(cd "$stage" && find Quillbox -type f | sort | sed 's/^/  /')
