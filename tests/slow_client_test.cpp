@@ -27,8 +27,8 @@ constexpr uint64_t kBigSize = 64ull << 20;
 // A client that sends its head one byte every interval, on its own thread, until stopped or cut.
 class SlowHeadClient {
  public:
-  SlowHeadClient(uint16_t port, std::chrono::milliseconds interval)
-      : connection_(port), thread_([this, interval] {
+  SlowHeadClient(uint16_t port, std::chrono::milliseconds interval, const char* from)
+      : connection_(port, from), thread_([this, interval] {
           const std::string head = "GET /download/small.txt HTTP/1.1\r\nHost: slow\r\n\r\n";
           for (size_t i = 0; i < head.size() && !stop_.load(); ++i) {
             try {
@@ -82,10 +82,13 @@ class SlowClientTest : public ServerFixture {
 };
 
 TEST_F(SlowClientTest, IdleAndSlowHeadClientsDoNotHoldUpARealClient) {
+  // From many machines, as each may hold only a few connections.
   std::vector<std::unique_ptr<ClientConnection>> idle;
-  for (int i = 0; i < 50; ++i) idle.push_back(std::make_unique<ClientConnection>(port_));
+  for (size_t i = 0; i < 50; ++i)
+    idle.push_back(std::make_unique<ClientConnection>(port_, CrowdAddress(i).c_str()));
   std::vector<std::unique_ptr<SlowHeadClient>> slow;
-  for (int i = 0; i < 5; ++i) slow.push_back(std::make_unique<SlowHeadClient>(port_, 400ms));
+  for (size_t i = 50; i < 55; ++i)
+    slow.push_back(std::make_unique<SlowHeadClient>(port_, 400ms, CrowdAddress(i).c_str()));
   std::this_thread::sleep_for(200ms);
   const bool uploads = UploadRouteServed(port_);
   if (!uploads) std::printf("no upload route yet: downloads only\n");
@@ -122,6 +125,59 @@ TEST_F(SlowClientTest, IdleAndSlowHeadClientsDoNotHoldUpARealClient) {
   EXPECT_EQ(LogLines(logged).size(), logged);
 }
 
+TEST_F(SlowClientTest, OneMachineCannotTakeEveryConnectionSlot) {
+  // Far more connections than there are slots, from one address, each trickling a head byte
+  // every 2 s: never idle long enough for the head timeout.
+  std::vector<std::unique_ptr<SlowHeadClient>> hoarders;
+  for (int i = 0; i < 140; ++i)
+    hoarders.push_back(std::make_unique<SlowHeadClient>(port_, 2s, "127.0.0.2"));
+  std::this_thread::sleep_for(500ms);  // every hoarder is in, or has been turned away
+
+  const HttpReply page = Get("/");
+  ASSERT_TRUE(page.answered);
+  EXPECT_NE(page.body.find("small.txt"), std::string::npos);
+  ExpectServing();
+}
+
+TEST_F(SlowClientTest, HeadDeadlineCutsATricklingHeadButNotARequestWaitingItsTurn) {
+  http::HttpServerOptions options;
+  options.headTimeout = 2s;
+  options.headDeadline = 3s;
+  StartServer(options);
+
+  // A request whose head is complete waits its turn behind a download for longer than the
+  // head deadline and is still served.
+  ClientConnection download(port_);
+  download.Send("GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_FALSE(download.ReadSome(16).empty());
+  ClientConnection waiting(port_);
+  waiting.Send("GET /download/small.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+
+  // A head trickling in a byte every 500 ms is never idle for the 2 s head timeout and would
+  // take half a minute to complete: the deadline cuts it.
+  const std::string head = "GET /download/small.txt HTTP/1.1\r\nHost: x\r\nUser-Agent: y";
+  ClientConnection trickling(port_);
+  const auto start = Clock::now();
+  bool cut = false;
+  for (size_t i = 0; i < head.size() && !cut; ++i) {
+    try {
+      trickling.Send(head.substr(i, 1));
+    } catch (const std::exception&) {
+      cut = true;
+      break;
+    }
+    cut = trickling.WaitForClose(500ms);
+  }
+  const auto elapsed = Clock::now() - start;
+  EXPECT_TRUE(cut);
+  EXPECT_GE(elapsed, options.headDeadline - 500ms);  // cut by the deadline, not before it
+  EXPECT_LT(elapsed, options.headDeadline + 2s);
+
+  download.Close();
+  EXPECT_GE(Clock::now() - start, options.headDeadline);
+  EXPECT_EQ(waiting.ReadReply().body, "small");
+}
+
 TEST_F(SlowClientTest, ClientsVanishingPartWayLeaveNothingBehind) {
   // Slowed down, so that a client can go while it runs.
   RecordingArchiver archiver("sleep 0.3; exec '" + fs::canonical(ExecutableDir() + "7z").string() +
@@ -136,11 +192,9 @@ TEST_F(SlowClientTest, ClientsVanishingPartWayLeaveNothingBehind) {
       {"mid-download", "GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n", 1 << 16, false},
       {"before the reply", "GET /download/big.bin HTTP/1.1\r\nHost: x\r\n\r\n", 0, false},
       {"mid-zip", "GET /downloadzipfolder/many.zip HTTP/1.1\r\nHost: x\r\n\r\n", 0, true},
-      {"mid-zip transfer", "GET /downloadzip/all.zip HTTP/1.1\r\nHost: x\r\n\r\n", 1 << 12,
-       false},
+      {"mid-zip transfer", "GET /downloadzip/all.zip HTTP/1.1\r\nHost: x\r\n\r\n", 1 << 12, false},
       {"half a head", "GET /downloadzip/all.zip HTTP/1.1\r\nHo", 0, false},
-      {"half a body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nabc", 0,
-       false},
+      {"half a body", "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\nabc", 0, false},
       {"mid-upload", "", 0, false},
   };
   // An earlier upload of the same name must come through a broken one whole.

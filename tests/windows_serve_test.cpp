@@ -235,6 +235,26 @@ TEST_F(WindowsServeTest, HostileWindowsPathsGetTheNotFoundReply) {
   EXPECT_EQ(Get("/download/sub/b.txt").body, "beta");
 }
 
+// The connection watch works on Windows sockets too: a head that never completes is cut at the
+// head deadline (10 s) however it trickles, and others are served meanwhile.
+TEST_F(WindowsServeTest, AnUnfinishedHeadIsCutAtTheDeadline) {
+  test::WriteFile(root_ / "send/a.txt", "alpha");
+  Start();
+  test::ClientConnection slow(server_->Port());
+  slow.Send("GET /download/a.txt HTTP/1.1\r\n");
+  EXPECT_EQ(Get("/download/a.txt").body, "alpha");
+  const auto started = std::chrono::steady_clock::now();
+  bool closed = false;
+  // A byte every 2 s keeps it active; only the deadline can end it.
+  for (int i = 0; i < 30 && !closed; ++i) {
+    closed = slow.WaitForClose(seconds(2));
+    if (!closed) ::send(slow.Fd(), "X", 1, MSG_NOSIGNAL);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, seconds(40));
+  EXPECT_EQ(Get("/download/a.txt").body, "alpha");
+}
+
 TEST_F(WindowsServeTest, StopsCleanlyAndLeavesNoTemporaryFolder) {
   Start();
   EXPECT_TRUE(test::UploadRouteServed(server_->Port()));

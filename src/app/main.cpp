@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/qt_translations.h"
 #include "app/splash_window.h"
 #include "host/executable_dir.h"
 #include "ui/main_window.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   // closing while the main window is still hidden.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillbox/icon.png")));
+  // The folder chooser's buttons in Japanese like everything else; English if not installed.
+  quillbox::ui::InstallQtJapanese(application);
 
   quillbox::ui::TForm1Options options;
   options.programDir = quillbox::ExecutableDir();

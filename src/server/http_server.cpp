@@ -39,6 +39,34 @@ struct HttpServerCallbacks {
     return text;
   }
 
+  static SocketHandle SocketOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info != nullptr ? static_cast<SocketHandle>(info->connect_fd) : kNoSocket;
+  }
+
+  // Whether the peer has reset the connection (or it has failed otherwise). A peer that has only
+  // shut its sending side after the request (FIN) still reads the reply and is not counted.
+  static bool PeerHasReset(MHD_Connection* connection) {
+    const SocketHandle socket = SocketOf(connection);
+    return socket != kNoSocket && HasSocketFailed(socket);
+  }
+
+  static void ConnectionChanged(void* cls, MHD_Connection* connection, void** socketContext,
+                                MHD_ConnectionNotificationCode code) {
+    (void)socketContext;
+    auto& server = *static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const SocketHandle socket = SocketOf(connection);
+      if (socket != kNoSocket) {
+        server.watch_.ExpectHeadBy(connection, socket,
+                                   ConnectionWatch::Clock::now() + server.options_.headDeadline);
+      }
+    } else {
+      server.watch_.Forget(connection);
+    }
+  }
+
   static void SetTimeout(MHD_Connection* connection, std::chrono::seconds timeout) {
     // Setting it also restarts the inactivity timer, which a long handler (archiving, a big
     // page) must not have used up.
@@ -64,10 +92,13 @@ struct HttpServerCallbacks {
     if (exchange->failed_) return MHD_NO;
 
     if (!exchange->handled_) {
+      server.watch_.HeadArrived(connection);
       // Each connection has its own thread, so heads of waiting clients are read as they come;
       // requests then take turns here: one is handled and answered at a time, in the order
       // their heads completed.
       if (!server.AwaitTurn(exchange)) return Fail(*exchange);
+      // A client that gave up while waiting (reset its connection) gets no work done for it.
+      if (PeerHasReset(connection)) return Fail(*exchange);
       exchange->handled_ = true;
       exchange->method_ = method;
       exchange->clientIP_ = PeerAddress(connection);
@@ -102,14 +133,21 @@ struct HttpServerCallbacks {
       exchange->bodySink_.reset();
       SetTimeout(connection, server.options_.transferTimeout);
     }
-    return QueueReply(*exchange);
+    return QueueReply(server, *exchange);
   }
 
   static void FreeText(void* text) { delete static_cast<std::string*>(text); }
 
-  static MHD_Result QueueReply(HttpExchange& exchange) {
+  static MHD_Result QueueReply(HttpServer& server, HttpExchange& exchange) {
     MHD_Response* response = nullptr;
     if (exchange.fileBody_) {
+      // A file that shrinks while it is sent would leave the reply unfinishable: the watch cuts
+      // the connection then. One that grows is sent up to the announced length.
+      const SocketHandle socket = SocketOf(exchange.connection_);
+      if (socket != kNoSocket) {
+        server.watch_.WatchFileReply(exchange.connection_, socket, exchange.fileBody_.Get(),
+                                     exchange.fileSize_);
+      }
       response = MHD_create_response_from_fd64(exchange.fileSize_, exchange.fileBody_.Get());
       if (response != nullptr) exchange.fileBody_.Release();  // the response closes it
     } else {
@@ -137,8 +175,9 @@ struct HttpServerCallbacks {
 
   static void Completed(void* cls, MHD_Connection* connection, void** requestState,
                         MHD_RequestTerminationCode code) {
-    (void)connection;
     auto& server = *static_cast<HttpServer*>(cls);
+    // Before libmicrohttpd closes the socket: the watch lets go of it first.
+    server.watch_.Forget(connection);
     auto* exchange = static_cast<HttpExchange*>(*requestState);
     if (exchange == nullptr) return;
     *requestState = nullptr;
@@ -176,12 +215,15 @@ HttpServer::HttpServer(const HttpServerOptions& options, RequestHandler handler)
   daemon_ = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, options.port,
       nullptr, nullptr, &HttpServerCallbacks::Access, this, MHD_OPTION_CONNECTION_LIMIT,
-      options.connectionLimit, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
+      options.connectionLimit, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      options.perAddressConnectionLimit, MHD_OPTION_LISTEN_BACKLOG_SIZE, options.listenBacklog,
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, options.connectionMemory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned int>(options.headTimeout.count()), MHD_OPTION_URI_LOG_CALLBACK,
       &HttpServerCallbacks::LogUri, this, MHD_OPTION_UNESCAPE_CALLBACK,
       &HttpServerCallbacks::KeepEscapes, this, MHD_OPTION_NOTIFY_COMPLETED,
-      &HttpServerCallbacks::Completed, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1, MHD_OPTION_END);
+      &HttpServerCallbacks::Completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+      &HttpServerCallbacks::ConnectionChanged, this, MHD_OPTION_SIGPIPE_HANDLED_BY_APP, 1,
+      MHD_OPTION_END);
   if (daemon_ == nullptr) {
     const int error = errno != 0 ? errno : EADDRINUSE;
     throw SystemError("listen on port " + std::to_string(options.port), error);

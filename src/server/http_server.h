@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "host/unique_fd.h"
+#include "server/connection_watch.h"
 
 struct MHD_Daemon;
 
@@ -25,9 +26,15 @@ struct HttpServerOptions {
   // Connections open at once: one being served, the others having their heads read or waiting
   // their turn. Further clients wait in the listen backlog.
   unsigned connectionLimit = 128;
+  // Connections open at once from one client address (a browser opens up to 6 per host), so
+  // that one client cannot take every slot; further ones from it are closed at once.
+  unsigned perAddressConnectionLimit = 16;
   // A connection that has not completed its request head within this time is closed, so an
   // idle or stalled client cannot hold the one connection slot.
   std::chrono::seconds headTimeout{5};
+  // A request head must be complete this long after the connection was accepted, however
+  // steadily it trickles in, or the connection is closed.
+  std::chrono::seconds headDeadline{10};
   // Inactivity allowed once a request is being served (a body arriving or a reply going out).
   std::chrono::seconds transferTimeout{120};
   // Memory of the one connection; half of it is the buffer a request body is received into.
@@ -65,6 +72,9 @@ class HttpServer {
   std::condition_variable turnChanged_;
   std::deque<HttpExchange*> queue_;
   bool stopping_ = false;
+
+  // Cuts connections whose head is overdue or whose file reply can no longer be completed.
+  ConnectionWatch watch_{std::chrono::milliseconds(250)};
 
   friend struct HttpServerCallbacks;
 };

@@ -7,10 +7,14 @@ namespace quillbox::ui {
 
 namespace {
 
-QFont Mincho(int pixelSize) {
-  QFont font;
+void SetMinchoFamilies(QFont& font) {
   // Debian has no "ＭＳ 明朝"; IPAMincho has the same metrics class and Japanese coverage.
   font.setFamilies(QStringList{QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")});
+}
+
+QFont Mincho(int pixelSize) {
+  QFont font;
+  SetMinchoFamilies(font);
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   font.setPixelSize(pixelSize);
@@ -32,6 +36,12 @@ QFont FontB() {
 QFont FontC() {
   QFont font = QApplication::font();
   font.setPixelSize(13);
+  return font;
+}
+
+QFont FontStatusLine() {
+  QFont font = QApplication::font();
+  SetMinchoFamilies(font);
   return font;
 }
 

@@ -18,5 +18,9 @@ QFont FontA();
 QFont FontB();
 // Running indicator font: the default face, 13 px.
 QFont FontC();
+// Status line font: the default size in one face that has both its Japanese and its ASCII
+// brackets (as FontA), so that "<" and ">" look alike: with the default face the Japanese
+// before "<" draws it from the Mincho fallback, where it looks like "く".
+QFont FontStatusLine();
 
 }  // namespace quillbox::ui

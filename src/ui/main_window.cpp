@@ -36,8 +36,8 @@ void FillDefaults(TForm1Options& options) {
   if (!options.getLocalIP) options.getLocalIP = [] { return quillbox::GetLocalIP(); };
   if (!options.showMessage) options.showMessage = ShowMessageBox;
   if (!options.chooseFolder) {
-    options.chooseFolder = [](const QString& title) {
-      return QFileDialog::getExistingDirectory(nullptr, title, QString());
+    options.chooseFolder = [](QWidget* parent, const QString& title) {
+      return QFileDialog::getExistingDirectory(parent, title, QString());
     };
   }
 }
@@ -206,12 +206,14 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  const QString folder = options_.chooseFolder(QStringLiteral("送信用フォルダを選択してください"));
+  const QString folder =
+      options_.chooseFolder(this, QStringLiteral("送信用フォルダを選択してください"));
   if (!folder.isEmpty()) Edit1->setText(folder);
 }
 
 void TForm1::Button4Click() {
-  const QString folder = options_.chooseFolder(QStringLiteral("受信用フォルダを選択してください"));
+  const QString folder =
+      options_.chooseFolder(this, QStringLiteral("受信用フォルダを選択してください"));
   if (!folder.isEmpty()) Edit3->setText(folder);
 }
 

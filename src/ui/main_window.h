@@ -28,7 +28,8 @@ struct TForm1Options {
   uint16_t port = PORT;                     // 0: any free port
   std::function<std::string()> getLocalIP;  // default: the host's
   ShowMessageFunction showMessage;          // default: modal box
-  std::function<QString(const QString& title)> chooseFolder;  // empty: cancelled
+  // Shown over parent (the window stays on top of everything else); empty: cancelled.
+  std::function<QString(QWidget* parent, const QString& title)> chooseFolder;
 };
 
 // The main window: share address and its QR code, the two folders, the running indicator and

@@ -48,6 +48,7 @@ void TForm1::CreateControls() {
   Panel1->SetText(QStringLiteral(
       "共有先端末のブラウザに共有アドレスを入力または、ＱＲコードを読み取り < QBX：Quillbox "
       ">に接続"));
+  Panel1->SetTextFont(FontStatusLine());
   window->AddWidget(Panel1, Dock::Bottom, 23);
 
   Panel2 = new TPanel(QStringLiteral("Panel2"), InnerBevel::None, this);

@@ -37,8 +37,14 @@ size_t HttpReply::HeaderCount(std::string_view name) const {
   }));
 }
 
-ClientConnection::ClientConnection(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+ClientConnection::ClientConnection(uint16_t port, const char* from)
+    : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
   if (!fd_) throw std::runtime_error("socket failed");
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  if (::inet_pton(AF_INET, from, &source.sin_addr) != 1 ||
+      ::bind(fd_.Get(), reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+    throw std::runtime_error("cannot connect from " + std::string(from));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -112,6 +118,10 @@ HttpReply ParseReply(const std::string& raw) {
   }
   reply.body = raw.substr(headEnd + 4);
   return reply;
+}
+
+std::string CrowdAddress(size_t n) {
+  return "127.0.1." + std::to_string(1 + n / 8 % 254);
 }
 
 HttpReply Request(uint16_t port, std::string_view method, std::string_view target,

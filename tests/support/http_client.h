@@ -24,10 +24,11 @@ struct HttpReply {
   size_t HeaderCount(std::string_view name) const;
 };
 
-// A raw client connection to 127.0.0.1, for requests sent in pieces or not at all.
+// A raw client connection to 127.0.0.1, for requests sent in pieces or not at all. It comes from
+// the loopback address from (e.g. "127.0.0.2"), so that tests can play several client machines.
 class ClientConnection {
  public:
-  explicit ClientConnection(uint16_t port);
+  explicit ClientConnection(uint16_t port, const char* from = "127.0.0.1");
   void Send(std::string_view bytes);
   // Reads until the server closes the connection (bounded by timeout) and parses the reply.
   HttpReply ReadReply(std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -43,6 +44,10 @@ class ClientConnection {
 };
 
 HttpReply ParseReply(const std::string& raw);
+
+// The loopback address for the n-th of many clients (127.0.1.x), a few per address, so that
+// crowds of clients stay within the server's limit of connections per address.
+std::string CrowdAddress(size_t n);
 
 // A TCP port nothing listens on right now, on every IPv4 address.
 uint16_t FreePort();

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "host/system_error.h"
 #include "host/unique_fd.h"
@@ -57,6 +59,46 @@ std::string ProgramOutput(const std::string& executable,
     throw std::runtime_error(executable + " failed");
   }
   return output;
+}
+
+ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                      std::chrono::milliseconds timeout) {
+  // Files rather than pipes: nothing can fill up and stall the program while it is waited for.
+  TempFolder folder;
+  const std::string outputPath = folder / "stdout";
+  const std::string errorsPath = folder / "stderr";
+
+  std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(), O_WRONLY | O_CREAT, 0600);
+  pid_t child = 0;
+  const int error =
+      posix_spawn(&child, executable.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw SystemError("start " + executable, error);
+
+  int status = 0;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    ended = ::waitpid(child, &status, WNOHANG) == child;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ProgramRun run;
+  run.exitCode = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = ReadFile(outputPath);
+  run.errors = ReadFile(errorsPath);
+  return run;
 }
 
 std::vector<std::string> ZipEntries(const std::string& archiveBytes) {

@@ -1,9 +1,13 @@
 // The folder fields while the program runs: choosers, typing, what the server sees, and the save
 // at exit.
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
+#include "app/qt_translations.h"
 #include "ui/look.h"
 #include "window_fixture.h"
 
@@ -38,11 +42,56 @@ class FoldersTest : public QObject {
     QCOMPARE(field->text(), chosen);
     QCOMPARE(other->text(), QString());
     QCOMPARE(window.chooserTitles, (std::vector<QString>{title, title}));
+    // Over the main window, which stays on top: a chooser of its own would open behind it.
+    QCOMPARE(window.chooserParents, (std::vector<QWidget*>{&*window, &*window}));
     // No check and no colour change: the field keeps the mark of the failed start-up check.
     QCOMPARE(field->palette().color(QPalette::Base), ui::kWhite);
     const FolderSettings expected = sendButton ? FolderSettings{chosen.toStdString(), ""}
                                                : FolderSettings{"", chosen.toStdString()};
     QVERIFY(window->Folders()->Read() == expected);
+  }
+
+  // The toolkit's own chooser, as the program opens it: a modal child of the main window, with
+  // Qt's texts in Japanese once the program has loaded them.
+  void realChooserIsTheWindowsChildAndJapanese() {
+    QVERIFY(ui::InstallQtJapanese(*QCoreApplication::instance()));
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    QCOMPARE(cancel, QStringLiteral("キャンセル"));
+
+    const ProgramFolder program;
+    WindowSetup setup{program.Dir(), FreePort(), "", {}};
+    setup.realFolderChooser = true;
+    WindowUnderTest window(std::move(setup));
+    QWidget* parent = nullptr;
+    QString title;
+    QStringList buttons;
+    int polls = 0;
+    QTimer poll;
+    // Bounded: after 10 s whatever dialog is open is closed, so the click returns.
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr && ++polls < 200) return;
+      poll.stop();
+      if (dialog == nullptr) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          if (auto* open = qobject_cast<QDialog*>(widget); open && open->isVisible())
+            open->reject();
+        }
+        return;
+      }
+      parent = dialog->parentWidget();
+      title = dialog->windowTitle();
+      for (QAbstractButton* button : dialog->findChild<QDialogButtonBox*>()->buttons()) {
+        buttons << button->text();
+      }
+      dialog->reject();
+    });
+    poll.start(50);
+    QTest::mouseClick(window->Button3, Qt::LeftButton);
+    QCOMPARE(parent, static_cast<QWidget*>(&*window));
+    QCOMPARE(title, QStringLiteral("送信用フォルダを選択してください"));
+    QVERIFY2(buttons.contains(cancel), qPrintable(buttons.join(u'|')));
+    QCOMPARE(window->Edit1->text(), QString());  // cancelled
   }
 
   // The running server lists the new send folder from its next request, whether chosen or typed.

@@ -137,20 +137,24 @@ class StartupCheckTest : public QObject {
     }
   }
 
-  // A port already taken: the indicator still says running; nothing is reported.
-  void portTakenIsNotReported() {
+  // A port already taken: the indicator stays stopped and the reason is shown in a box.
+  void portTakenIsReported() {
     const ProgramFolder program;
     program.WriteConfig(program.MakeFolder("send"), program.MakeFolder("receive"));
     const uint16_t port = FreePort();
     WindowUnderTest first(WindowSetup{program.Dir(), port, "127.0.0.1", {}});
     QVERIFY(first->ServerThread() != nullptr);
     QCOMPARE(first->ServerThread()->WaitUntilListening(), port);
+
     WindowUnderTest second(WindowSetup{program.Dir(), port, "127.0.0.1", {}});
-    QVERIFY(second->ServerThread() != nullptr);
-    QCOMPARE(second->ServerThread()->WaitUntilListening(), uint16_t{0});
-    QVERIFY(second.messages.empty());
-    QCOMPARE(second->Panel3->Text(), QStringLiteral("動作中"));
-    QCOMPARE(second->Panel3->Background(), ui::kLime);
+    QCOMPARE(second.messages.size(), size_t{1});
+    QCOMPARE(second.messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(second.messages[0].text,
+             QStringLiteral("ポート %1 を開けません: Address already in use").arg(port));
+    QVERIFY(second->ServerThread() == nullptr);
+    QCOMPARE(second->Panel3->Text(), QStringLiteral("停止中"));
+    QCOMPARE(second->Panel3->Background(), ui::kRed);
+    QVERIFY(GetBody(port, "/").find("</html>") != std::string::npos);  // the first still serves
   }
 };
 

@@ -31,13 +31,16 @@ WindowUnderTest::WindowUnderTest(WindowSetup setup) : answers_(std::move(setup.c
   options.showMessage = [this](QMessageBox::Icon icon, const QString& text) {
     messages.push_back(ShownMessage{icon, text});
   };
-  options.chooseFolder = [this](const QString& title) {
-    chooserTitles.push_back(title);
-    if (answers_.empty()) return QString();
-    QString answer = answers_.front();
-    answers_.erase(answers_.begin());
-    return answer;
-  };
+  if (!setup.realFolderChooser) {
+    options.chooseFolder = [this](QWidget* parent, const QString& title) {
+      chooserTitles.push_back(title);
+      chooserParents.push_back(parent);
+      if (answers_.empty()) return QString();
+      QString answer = answers_.front();
+      answers_.erase(answers_.begin());
+      return answer;
+    };
+  }
   window_ = std::make_unique<ui::TForm1>(std::move(options));
 }
 

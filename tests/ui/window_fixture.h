@@ -40,6 +40,7 @@ struct WindowSetup {
   uint16_t port = 0;
   std::string localIP = "127.0.0.1";
   std::vector<QString> chosenFolders;  // answers of the folder chooser, in turn; "" cancels
+  bool realFolderChooser = false;      // the toolkit's own chooser instead of those answers
 };
 
 class WindowUnderTest {
@@ -54,6 +55,7 @@ class WindowUnderTest {
 
   std::vector<ShownMessage> messages;
   std::vector<QString> chooserTitles;
+  std::vector<QWidget*> chooserParents;
 
  private:
   std::vector<QString> answers_;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "ui/activity_list.h"
@@ -145,6 +147,28 @@ class WindowLookTest : public QObject {
     QVERIFY(form.Edit2->font().bold());
     QCOMPARE(form.Panel3->TextFont().pixelSize(), 13);
     QVERIFY(!IsMincho(form.Panel3->TextFont()));
+  }
+
+  // The status line's "<" and ">" are drawn from one face that has them both. With the default
+  // face, the Japanese before "<" pulled it into the Mincho fallback, where it looks like "く",
+  // while ">" after "Quillbox" stayed in the default face.
+  void statusLineBracketsMatch() {
+    QuietWindow window;
+    const ui::TPanel* status = (*window).Panel1;
+    const QString text = status->Text();
+    QTextLayout layout(text, status->TextFont());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QChar bracket : {QChar(u'<'), QChar(u'>')}) {
+      const QList<QGlyphRun> runs = layout.glyphRuns(int(text.indexOf(bracket)), 1);
+      QCOMPARE(runs.size(), 1);
+      const QRawFont face = runs[0].rawFont();
+      QVERIFY2(face.supportsCharacter(bracket), qPrintable(face.familyName()));
+      faces << face.familyName();
+    }
+    QVERIFY2(faces[0] == faces[1], qPrintable(faces.join(QStringLiteral(" / "))));
   }
 
   // Tab moves between ListBox1, Button2 and Button1 only, in that order.
