@@ -7,6 +7,7 @@
 #include "page/page_text.h"
 #include "server/url_path.h"
 #include "shared/activity_log_line.h"
+#include "shared/control_characters.h"
 
 namespace quillbox {
 
@@ -19,14 +20,11 @@ void SetNotFoundReply(http::HttpExchange& exchange, std::string_view fullPath) {
 std::string ContentDispositionValue(std::string_view downloadName) {
   std::string value = "attachment; filename=\"";
   for (const char c : downloadName) {
-    const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       value += '\\';
       value += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      value += '_';
     } else {
-      value += c;
+      value += IsControlCharacter(c) ? '_' : c;
     }
   }
   value += '"';
@@ -42,16 +40,19 @@ void FileRoute(const RequestScope& request) {
   // Only the normalized path is ever handed to the file system: the raw text could climb out
   // through a link ("link/../x") although it reads as inside.
   const auto confined = ConfineLocalPath(fullPath, request.folders.sendFolder);
+  // A path ending in a delimiter, "/." or "/.." names a folder; normalizing would drop that
+  // ending and find a file ("a.txt/" is not a.txt).
+  const std::string_view name = LastPathComponent(fileName);
+  const bool namesFolder = name.empty() || name == "." || name == "..";
   std::optional<FileToSend> file;
-  if (confined) file = OpenFileForSending(*confined);
+  if (confined && !namesFolder) file = OpenFileForSending(*confined);
   if (!file) {
     SetNotFoundReply(request.exchange, fullPath);
     return;
   }
 
   request.exchange.SetContentType("application/octet-stream");
-  request.exchange.AddHeader("Content-Disposition",
-                             ContentDispositionValue(LastPathComponent(fileName)));
+  request.exchange.AddHeader("Content-Disposition", ContentDispositionValue(name));
   request.exchange.SetFileBody(std::move(file->file), file->size);
   request.exchange.OnFinished([logger = request.Logger(), fileName](bool sentInFull) {
     if (sentInFull) logger.Log(kActionDownload, fileName);

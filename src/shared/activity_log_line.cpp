@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "shared/control_characters.h"
+
 namespace quillbox {
 
 std::string FormatLogTime(std::chrono::system_clock::time_point when) {
@@ -20,7 +22,7 @@ std::string MakeActivityLogLine(std::chrono::system_clock::time_point when,
   line += "  ";
   line += clientIP;
   line += actionWord;
-  line += name;
+  AppendWithControlsReplaced(line, name);
   return line;
 }
 

@@ -15,6 +15,18 @@ extern char** environ;
 namespace quillbox {
 namespace {
 
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* Get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 class SpawnFileActions {
  public:
   SpawnFileActions() { posix_spawn_file_actions_init(&actions_); }
@@ -41,11 +53,24 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
   posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.Get(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(actions.Get(), 2, "/dev/null", O_WRONLY, 0);
+  // Descriptors some caller left without O_CLOEXEC (a launching shell's, a library's) are not
+  // the child's business.
+  posix_spawn_file_actions_addclosefrom_np(actions.Get(), 3);
+
+  // The server thread blocks SIGINT and SIGTERM and ignores SIGPIPE; a child inheriting that
+  // could not be stopped or would write on into a closed pipe. It starts as from a fresh shell.
+  SpawnAttributes attributes;
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(attributes.Get(), &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(attributes.Get(), &signals);
+  posix_spawnattr_setflags(attributes.Get(), POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t child = 0;
   // glibc's posix_spawn reports a failed exec (ENOENT, EACCES) as its result.
-  const int error =
-      posix_spawn(&child, executable.c_str(), actions.Get(), nullptr, argv.data(), environ);
+  const int error = posix_spawn(&child, executable.c_str(), actions.Get(), attributes.Get(),
+                                argv.data(), environ);
   if (error != 0) throw SystemError("start " + executable, error);
 
   if (running != nullptr) {
