@@ -186,6 +186,39 @@ TEST_F(WindowsServeTest, UploadsStoreJapaneseNamesAndRefuseWindowsHostileOnes) {
   EXPECT_TRUE(EndsWith(lines[12], " UPLoad失敗: ")) << lines[12];
 }
 
+// A 1 GiB body streams through to the file: the server's memory does not grow with it.
+TEST_F(WindowsServeTest, AGibibyteUploadKeepsMemoryFlat) {
+  Start();
+  // Warm up with a small upload, so the peak below is the big one's own.
+  test::ClientConnection warm(server_->Port());
+  warm.Send(test::UploadRequest("warm.bin", std::string(1 << 20, 'w')));
+  ASSERT_EQ(warm.ReadReply(seconds(60)).body, "OK");
+  const size_t peakBefore = server_->PeakResidentKiB();
+
+  constexpr size_t kPiece = 1024 * 1024;
+  constexpr size_t kPieces = 1024;
+  std::string piece(kPiece, '\0');
+  for (size_t i = 0; i < piece.size(); ++i) {
+    piece[i] = static_cast<char>((i * 2654435761u) >> 13);  // every byte value, CR and LF too
+  }
+  const std::string body = test::MultipartBody("big.bin", "");
+  const size_t contentAt = body.find("\r\n\r\n") + 4;
+  const std::string head = body.substr(0, contentAt);
+  const std::string tail = body.substr(contentAt);
+  const uint64_t length = head.size() + uint64_t{kPiece} * kPieces + tail.size();
+  test::ClientConnection connection(server_->Port());
+  connection.Send(
+      "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+      "Content-Type: multipart/form-data; boundary=" +
+      std::string(test::kBoundary) + "\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n" +
+      head);
+  for (size_t i = 0; i < kPieces; ++i) connection.Send(piece);
+  connection.Send(tail);
+  EXPECT_EQ(connection.ReadReply(seconds(600)).body, "OK");
+  EXPECT_EQ(fs::file_size(root_ / "receive/big.bin"), uint64_t{kPiece} * kPieces);
+  EXPECT_LT(server_->PeakResidentKiB() - peakBefore, 32u * 1024) << "KiB more at peak";
+}
+
 // Every Windows form that could reach another file or a device gets the not-found reply (or
 // the zip failure reply) at once: nothing outside the send folder is read, no device is opened
 // (which would block the one server thread), and the server goes on serving.

@@ -203,12 +203,24 @@ size_t ServeProcess::OpenDescriptors() const {
   return count;
 }
 
-size_t ServeProcess::ResidentKiB() const {
-  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+namespace {
+
+size_t StatusKiB(pid_t pid, std::string_view field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmRSS:")) return std::stoul(line.substr(6));
+    if (line.starts_with(field)) return std::stoul(line.substr(field.size()));
   }
-  throw std::runtime_error("no VmRSS for the server process");
+  throw std::runtime_error("no " + std::string(field) + " for the server process");
+}
+
+}  // namespace
+
+size_t ServeProcess::ResidentKiB() const {
+  return StatusKiB(pid_, "VmRSS:");
+}
+
+size_t ServeProcess::PeakResidentKiB() const {
+  return StatusKiB(pid_, "VmHWM:");
 }
 
 }  // namespace quillbox::test

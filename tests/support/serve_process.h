@@ -45,6 +45,7 @@ class ServeProcess {
   // What the kernel says about the running process.
   size_t OpenDescriptors() const;
   size_t ResidentKiB() const;
+  size_t PeakResidentKiB() const;
 
  private:
   void ReadOutput(int fd);
