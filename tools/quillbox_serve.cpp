@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     std::cerr << "quillbox-serve: " << error.what() << "\n";
     return 1;
   }
-  const uint16_t bound = server->WaitUntilListening();
+  const uint16_t bound = server->Port();
   std::printf("quillbox-serve: listening on port %u, temporary folder %s\n", bound,
               server->TempDir().c_str());
   std::fflush(stdout);

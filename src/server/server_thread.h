@@ -49,7 +49,7 @@ class THttpServerThread {
 
   // The port being listened on (the chosen one when the setup asked for any free port). The
   // listener is open from construction on, so this never waits and is never 0.
-  uint16_t WaitUntilListening() const { return FServer->Port(); }
+  uint16_t Port() const { return FServer->Port(); }
   const std::string& TempDir() const { return tempDir_.Path(); }
 
  private:

@@ -59,7 +59,7 @@ Share& TheShare() {
     quillbox::ServerSetup setup{made->folders, made->log, "/nonexistent/", {}};
     setup.http.port = 0;
     made->server = std::make_unique<quillbox::THttpServerThread>(setup);
-    made->port = made->server->WaitUntilListening();
+    made->port = made->server->Port();
     if (made->port == 0) Fail("the server did not start");
     std::atexit([] { fs::remove_all(TheShare().root); });
     return made;

@@ -23,7 +23,7 @@ void ServerFixture::StartServer(http::HttpServerOptions options, std::string pro
   options.port = 0;
   ServerSetup setup{folders_, log_, programDir.empty() ? ExecutableDir() : programDir, options};
   server_ = std::make_unique<THttpServerThread>(setup);
-  port_ = server_->WaitUntilListening();
+  port_ = server_->Port();
   ASSERT_NE(port_, 0) << "the test server did not start";
 }
 

@@ -22,7 +22,7 @@ struct ServingWindow {
     program.WriteConfig(send, program.MakeFolder("receive"));
     window = std::make_unique<WindowUnderTest>(WindowSetup{program.Dir(), port, "127.0.0.1", {}});
     if ((*window)->ServerThread() == nullptr ||
-        (*window)->ServerThread()->WaitUntilListening() != port) {
+        (*window)->ServerThread()->Port() != port) {
       throw std::runtime_error("the server did not start");
     }
   }

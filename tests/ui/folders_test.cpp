@@ -108,7 +108,7 @@ class FoldersTest : public QObject {
     WindowUnderTest window(
         WindowSetup{program.Dir(), port, "127.0.0.1", {QString::fromStdString(second)}});
     QVERIFY(window->ServerThread() != nullptr);
-    QCOMPARE(window->ServerThread()->WaitUntilListening(), port);
+    QCOMPARE(window->ServerThread()->Port(), port);
     QVERIFY(GetBody(port, "/").find("from-first.txt") != std::string::npos);
 
     QTest::mouseClick(window->Button3, Qt::LeftButton);

@@ -130,7 +130,7 @@ class StartupCheckTest : public QObject {
     QCOMPARE(window->Image1->pixmap().isNull(), !serving);
     QCOMPARE(window->ServerThread() != nullptr, serving);
     if (serving) {
-      QCOMPARE(window->ServerThread()->WaitUntilListening(), port);
+      QCOMPARE(window->ServerThread()->Port(), port);
       QVERIFY(GetBody(port, "/").find("</html>") != std::string::npos);
     } else {
       QVERIFY(!PortAnswers(port));
@@ -144,7 +144,7 @@ class StartupCheckTest : public QObject {
     const uint16_t port = FreePort();
     WindowUnderTest first(WindowSetup{program.Dir(), port, "127.0.0.1", {}});
     QVERIFY(first->ServerThread() != nullptr);
-    QCOMPARE(first->ServerThread()->WaitUntilListening(), port);
+    QCOMPARE(first->ServerThread()->Port(), port);
 
     WindowUnderTest second(WindowSetup{program.Dir(), port, "127.0.0.1", {}});
     QCOMPARE(second.messages.size(), size_t{1});
