@@ -17,8 +17,8 @@
 #include "ui/activity_list.h"
 #include "ui/look.h"
 #include "ui/panel.h"
-#include "ui/settings_file.h"
-#include "ui/startup_check.h"
+#include "settings/settings_file.h"
+#include "desktop/startup_check.h"
 
 namespace quillbox::ui {
 
@@ -93,7 +93,7 @@ void TForm1::RunStartup() {
   Ini_Read();
 
   const FolderSettings folders{ToUtf8(Edit1->text()), ToUtf8(Edit3->text())};
-  if (const auto failure = CheckFolders(folders)) {
+  if (const auto failure = desktop::CheckFolders(folders)) {
     options_.showMessage(QMessageBox::Information, FromUtf8(failure->message));
     if (failure->markSendFolder) SetFieldColour(Edit1, kWhite);
     if (failure->markReceiveFolder) SetFieldColour(Edit3, kWhite);

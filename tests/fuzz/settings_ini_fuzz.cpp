@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "ui/settings_ini.h"
+#include "settings/settings_ini.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/settings_encoding.h"
+#include "settings/settings_encoding.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "ui/settings_ini.h"
+#include "settings/settings_ini.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "ui/settings_file.h"
+#include "settings/settings_file.h"
 
 #include "host/whole_file.h"
-#include "ui/settings_encoding.h"
-#include "ui/settings_ini.h"
+#include "settings/settings_encoding.h"
+#include "settings/settings_ini.h"
 
 namespace quillbox {
 namespace {

@@ -1,9 +1,9 @@
-#include "ui/startup_check.h"
+#include "desktop/startup_check.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace quillbox::ui {
+namespace quillbox::desktop {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders) {
   return std::nullopt;
 }
 
-}  // namespace quillbox::ui
+}  // namespace quillbox::desktop

@@ -5,7 +5,7 @@
 
 #include "shared/folder_settings.h"
 
-namespace quillbox::ui {
+namespace quillbox::desktop {
 
 // What a failed start-up check tells the user and which folder fields it marks.
 struct StartupCheckFailure {
@@ -19,4 +19,4 @@ struct StartupCheckFailure {
 // receive missing. A folder exists when it names a directory (links followed).
 std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders);
 
-}  // namespace quillbox::ui
+}  // namespace quillbox::desktop
