@@ -1,6 +1,5 @@
 #include "ui/activity_list.h"
 
-#include <QFontMetrics>
 #include <QStyledItemDelegate>
 
 namespace quillbox::ui {
@@ -30,15 +29,13 @@ int TListBox::ScrollWidth() const {
   return delegate_->width;
 }
 
-void TListBox::Append(const QString& line) {
-  addItem(line);
-  // Only the new line is measured: appending stays cheap however long the log grows.
-  const int wanted = fontMetrics().horizontalAdvance(line) + kExtentMargin;
-  if (delegate_->width < wanted) {
-    delegate_->width = wanted;
-    doItemsLayout();
-  }
-  scrollToItem(item(count() - 1), QAbstractItemView::PositionAtTop);
+void TListBox::SetScrollWidth(int width) {
+  delegate_->width = width;
+  doItemsLayout();
+}
+
+void TListBox::ShowLastAtTop() {
+  if (count() > 0) scrollToItem(item(count() - 1), QAbstractItemView::PositionAtTop);
 }
 
 }  // namespace quillbox::ui

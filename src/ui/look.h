@@ -3,14 +3,20 @@
 #include <QColor>
 #include <QFont>
 
+#include "desktop/look.h"
+
 namespace quillbox::ui {
 
-// The main window's palette, as red, green, blue.
-inline const QColor kSilver{192, 192, 192};
-inline const QColor kWhite{255, 255, 255};  // a folder field the start-up check rejected
-inline const QColor kSkyBlue{166, 202, 240};
-inline const QColor kRed{255, 0, 0};
-inline const QColor kLime{0, 255, 0};
+inline QColor ToQColor(desktop::Rgb colour) {
+  return QColor(colour.red, colour.green, colour.blue);
+}
+
+// The main window's palette (desktop/look.h) as Qt colours.
+inline const QColor kSilver = ToQColor(desktop::kSilver);
+inline const QColor kWhite = ToQColor(desktop::kWhite);
+inline const QColor kSkyBlue = ToQColor(desktop::kSkyBlue);
+inline const QColor kRed = ToQColor(desktop::kRed);
+inline const QColor kLime = ToQColor(desktop::kLime);
 
 // Label font: "ＭＳ 明朝" where installed, else a Japanese fixed-pitch Mincho; 13 px.
 QFont FontA();

@@ -2,12 +2,13 @@
 
 #include <QString>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "desktop/main_window_logic.h"
+#include "desktop/main_window_view.h"
 #include "server/server_thread.h"
 #include "shared/activity_log_handoff.h"
 #include "shared/folder_settings.h"
@@ -34,7 +35,9 @@ struct TForm1Options {
 
 // The main window: share address and its QR code, the two folders, the running indicator and
 // the activity log. Creating it runs the start-up check and starts the server when all is well.
-class TForm1 : public QWidget {
+// What it does lives in desktop::MainWindowLogic; this class builds the Qt controls, draws and
+// forwards events.
+class TForm1 : public QWidget, private desktop::MainWindowView {
   Q_OBJECT
 
  public:
@@ -47,23 +50,18 @@ class TForm1 : public QWidget {
   void setVisible(bool visible) override;
 
   void AddToListBox(const QString& S);
-  std::string GetLocalIP();
-  void MakeQRCode(const QString& AText);
-  void Ini_Read();
-  void Ini_Write();
-  void ServerThreadStart();
 
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
+  void Button1Click() { logic_.Button1Click(); }
+  void Button2Click() { logic_.Button2Click(); }
+  void Button3Click() { logic_.Button3Click(); }
+  void Button4Click() { logic_.Button4Click(); }
 
   // Null until the server has been started.
-  const THttpServerThread* ServerThread() const { return ServerThread_.get(); }
+  const THttpServerThread* ServerThread() const { return logic_.ServerThread(); }
   // The hand-off the server posts to; it outlives the window and drops lines once it is gone.
-  std::shared_ptr<ActivityLogHandOff> ActivityLog() const { return log_; }
-  std::shared_ptr<const FolderSettingsSnapshot> Folders() const { return folders_; }
-  bool Started() const { return FStarted; }
+  std::shared_ptr<ActivityLogHandOff> ActivityLog() const { return logic_.ActivityLog(); }
+  std::shared_ptr<const FolderSettingsSnapshot> Folders() const { return logic_.Folders(); }
+  bool Started() const { return logic_.Started(); }
 
   TPanel* Panel1;
   TPanel* Panel2;
@@ -92,20 +90,29 @@ class TForm1 : public QWidget {
 
  private:
   void CreateControls();
-  void FormCreate();
-  void FormShow();
-  void FormDestroy();
-  void RunStartup();
-  void FoldersEdited();
-  void DrainActivityLog();
-  void SetFieldColour(QLineEdit* field, const QColor& colour);
+  QLineEdit* FolderEdit(desktop::FolderField field) const;
+
+  // desktop::MainWindowView
+  void RemoveMaximiseBox() override;
+  void ShowIndicator(const desktop::Indicator& indicator) override;
+  std::string FolderText(desktop::FolderField field) const override;
+  void SetFolderText(desktop::FolderField field, const std::string& text) override;
+  void SetFolderColour(desktop::FolderField field, desktop::Rgb colour) override;
+  std::string ShareAddress() const override;
+  void SetShareAddress(const std::string& text) override;
+  void ShowQRImage(const std::string& pngPath) override;
+  void ShowMessage(desktop::MessageIcon icon, const std::string& text) override;
+  std::string ChooseFolder(const std::string& title) override;
+  void AppendLogLine(const std::string& line) override;
+  int LogLineWidth(const std::string& line) override;
+  void SetLogExtent(int width) override;
+  void ShowLastLogLineAtTop() override;
+  void ClearLog() override;
+  void PostActivityLogDrain() override;
+  void QuitEventLoop() override;
 
   TForm1Options options_;
-  bool FStarted = false;
-  std::shared_ptr<FolderSettingsSnapshot> folders_ = std::make_shared<FolderSettingsSnapshot>();
-  std::shared_ptr<ActivityLogHandOff> log_ = std::make_shared<ActivityLogHandOff>();
-  std::atomic<bool> drainQueued_{false};
-  std::unique_ptr<THttpServerThread> ServerThread_;
+  desktop::MainWindowLogic logic_;
 };
 
 }  // namespace quillbox::ui

@@ -127,8 +127,8 @@ void TForm1::CreateControls() {
   connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
   connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-  connect(Edit1, &QLineEdit::textChanged, this, &TForm1::FoldersEdited);
-  connect(Edit3, &QLineEdit::textChanged, this, &TForm1::FoldersEdited);
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { logic_.FoldersEdited(); });
+  connect(Edit3, &QLineEdit::textChanged, this, [this] { logic_.FoldersEdited(); });
 }
 
 }  // namespace quillbox::ui
