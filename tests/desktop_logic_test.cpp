@@ -71,7 +71,7 @@ class ProgramFolder {
   }
   void WriteConfig(const std::string& send, const std::string& receive) const {
     WriteBytes(ConfigPath(),
-               "; Quillbox\r\n[FOLDER]\r\nSEND=" + send + "\r\nREC=" + receive + "\r\n");
+               "; Quillbox\r\n\r\n[FOLDER]\r\nSEND=" + send + "\r\nREC=" + receive + "\r\n");
   }
 
  private:
@@ -356,8 +356,9 @@ TEST(DesktopExit, SavesTheFieldsKeepingCommentsThenDropsLateLinesAndStopsTheServ
   EXPECT_TRUE(window.view.quit);
 
   window.logic.FormDestroy();
-  EXPECT_EQ(ReadBytes(program.ConfigPath()), "; Quillbox\r\n[FOLDER]\r\nSEND=" + send + "\r\nREC=" +
-                                                 program.Folder("新しい受信") + "\r\n");
+  EXPECT_EQ(ReadBytes(program.ConfigPath()), "; Quillbox\r\n\r\n[FOLDER]\r\nSEND=" + send +
+                                                 "\r\nREC=" + program.Folder("新しい受信") +
+                                                 "\r\n");
   EXPECT_EQ(window.logic.ServerThread(), nullptr);
   const int requests = window.view.drainRequests;
   window.logic.ActivityLog()->Post("too late");

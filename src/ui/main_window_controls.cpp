@@ -1,8 +1,10 @@
-// The main window's controls, in the order they are created, with their look.
+// The main window's Qt controls, built from the shared controls table in the order it gives.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 
+#include "desktop/controls_table.h"
 #include "ui/activity_list.h"
 #include "ui/dock_layout.h"
 #include "ui/look.h"
@@ -13,113 +15,148 @@ namespace quillbox::ui {
 
 namespace {
 
+using desktop::ControlId;
+using desktop::ControlKind;
+using desktop::ControlSpec;
+
+QString Text(const ControlSpec& spec) {
+  return QString::fromUtf8(spec.text.data(), static_cast<qsizetype>(spec.text.size()));
+}
+
+Dock ToDock(desktop::Dock dock) {
+  switch (dock) {
+    case desktop::Dock::Top:
+      return Dock::Top;
+    case desktop::Dock::Bottom:
+      return Dock::Bottom;
+    case desktop::Dock::Left:
+      return Dock::Left;
+    case desktop::Dock::Right:
+      return Dock::Right;
+    case desktop::Dock::Fill:
+      break;
+  }
+  return Dock::Fill;
+}
+
+QFont Font(desktop::FontRole role) {
+  switch (role) {
+    case desktop::FontRole::A:
+      return FontA();
+    case desktop::FontRole::B:
+      return FontB();
+    case desktop::FontRole::C:
+      return FontC();
+    case desktop::FontRole::Default:
+      break;
+  }
+  return QFont();
+}
+
 void SetBase(QWidget* widget, const QColor& colour) {
   QPalette colours = widget->palette();
   colours.setColor(QPalette::Base, colour);
   widget->setPalette(colours);
 }
 
-QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
-  return edit;
-}
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(name);
-  return button;
-}
-
-TPanel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
-  auto* panel = new TPanel(name, InnerBevel::Lowered, parent);
-  panel->SetText(text);
-  panel->SetTextFont(FontA());
-  return panel;
+// One control of the table under parent, looking as the table says.
+QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
+  const QString name =
+      QString::fromUtf8(spec.name.data(), static_cast<qsizetype>(spec.name.size()));
+  QWidget* control = nullptr;
+  switch (spec.kind) {
+    case ControlKind::Panel: {
+      auto* panel = new TPanel(
+          name,
+          spec.innerBevel == desktop::InnerBevel::Lowered ? InnerBevel::Lowered : InnerBevel::None,
+          parent);
+      if (!spec.text.empty()) {
+        panel->SetText(Text(spec));
+        // The status line keeps one face for its Japanese and its brackets.
+        panel->SetTextFont(spec.id == ControlId::Panel1 ? FontStatusLine() : Font(spec.font));
+      }
+      if (spec.bevelColour) panel->SetBevelColour(ToQColor(*spec.bevelColour));
+      return panel;
+    }
+    case ControlKind::Edit:
+    case ControlKind::ReadOnlyEdit: {
+      auto* edit = new QLineEdit(parent);
+      edit->setReadOnly(spec.kind == ControlKind::ReadOnlyEdit);
+      if (spec.kind == ControlKind::ReadOnlyEdit) edit->setAlignment(Qt::AlignCenter);
+      control = edit;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(Text(spec), parent);
+      button->setAutoDefault(false);
+      control = button;
+      break;
+    }
+    case ControlKind::ListBox:
+      control = new TListBox(parent);
+      break;
+    case ControlKind::Picture: {
+      auto* picture = new QLabel(parent);
+      picture->setScaledContents(true);
+      picture->setAlignment(Qt::AlignCenter);
+      control = picture;
+      break;
+    }
+  }
+  control->setObjectName(name);
+  if (spec.font != desktop::FontRole::Default) control->setFont(Font(spec.font));
+  if (spec.background) SetBase(control, ToQColor(*spec.background));
+  // Fields and the folder buttons take the focus by click only: Tab moves between the list and
+  // the two buttons on the right.
+  if (spec.kind != ControlKind::Picture) {
+    control->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  return control;
 }
 
 }  // namespace
 
 void TForm1::CreateControls() {
+  std::array<QWidget*, desktop::kControlCount> made{};
   auto* window = new DockLayout(this);
+  for (const ControlSpec& spec : desktop::kMainWindowControls) {
+    QWidget* parent = this;
+    DockLayout* layout = window;
+    if (spec.parent != ControlId::Window) {
+      auto* panel = static_cast<TPanel*>(made[static_cast<std::size_t>(spec.parent)]);
+      parent = &panel->Body();
+      layout = &panel->Children();
+    }
+    QWidget* control = MakeControl(spec, parent);
+    layout->AddWidget(control, ToDock(spec.dock), spec.extent);
+    made[static_cast<std::size_t>(spec.id)] = control;
+  }
+  const auto get = [&](ControlId id) { return made[static_cast<std::size_t>(id)]; };
+  const auto panel = [&](ControlId id) { return static_cast<TPanel*>(get(id)); };
+  const auto edit = [&](ControlId id) { return static_cast<QLineEdit*>(get(id)); };
+  const auto button = [&](ControlId id) { return static_cast<QPushButton*>(get(id)); };
+  Panel1 = panel(ControlId::Panel1);
+  Panel2 = panel(ControlId::Panel2);
+  Panel5 = panel(ControlId::Panel5);
+  Edit2 = edit(ControlId::Edit2);
+  Panel3 = panel(ControlId::Panel3);
+  Panel4 = panel(ControlId::Panel4);
+  Panel9 = panel(ControlId::Panel9);
+  Edit1 = edit(ControlId::Edit1);
+  Button3 = button(ControlId::Button3);
+  Panel11 = panel(ControlId::Panel11);
+  Panel10 = panel(ControlId::Panel10);
+  Edit3 = edit(ControlId::Edit3);
+  Button4 = button(ControlId::Button4);
+  Panel12 = panel(ControlId::Panel12);
+  ListBox1 = static_cast<TListBox*>(get(ControlId::ListBox1));
+  Panel7 = panel(ControlId::Panel7);
+  Image1 = static_cast<QLabel*>(get(ControlId::Image1));
+  Panel8 = panel(ControlId::Panel8);
+  Panel6 = panel(ControlId::Panel6);
+  Button2 = button(ControlId::Button2);
+  Button1 = button(ControlId::Button1);
 
-  Panel1 = new TPanel(QStringLiteral("Panel1"), InnerBevel::Lowered, this);
-  Panel1->SetText(QStringLiteral(
-      "共有先端末のブラウザに共有アドレスを入力または、ＱＲコードを読み取り < QBX：Quillbox "
-      ">に接続"));
-  Panel1->SetTextFont(FontStatusLine());
-  window->AddWidget(Panel1, Dock::Bottom, 23);
-
-  Panel2 = new TPanel(QStringLiteral("Panel2"), InnerBevel::None, this);
-  window->AddWidget(Panel2, Dock::Top, 26);
-  Panel5 = MakeLabel(QStringLiteral("Panel5"), QStringLiteral("共有アドレス"), &Panel2->Body());
-  Panel2->Children().AddWidget(Panel5, Dock::Left, 111);
-  Edit2 = MakeEdit(QStringLiteral("Edit2"), &Panel2->Body());
-  Edit2->setReadOnly(true);
-  Edit2->setAlignment(Qt::AlignCenter);
-  Edit2->setFont(FontB());
-  SetBase(Edit2, kSkyBlue);
-  Panel2->Children().AddWidget(Edit2, Dock::Fill);
-  Panel3 = new TPanel(QStringLiteral("Panel3"), InnerBevel::Lowered, &Panel2->Body());
-  Panel3->SetText(QStringLiteral("実行中"));  // replaced during creation, never shown
-  Panel3->SetTextFont(FontC());
-  Panel2->Children().AddWidget(Panel3, Dock::Right, 81);
-
-  Panel4 = new TPanel(QStringLiteral("Panel4"), InnerBevel::None, this);
-  window->AddWidget(Panel4, Dock::Top, 56);
-  Panel9 = new TPanel(QStringLiteral("Panel9"), InnerBevel::Lowered, &Panel4->Body());
-  Panel4->Children().AddWidget(Panel9, Dock::Top, 27);
-  Edit1 = MakeEdit(QStringLiteral("Edit1"), &Panel9->Body());
-  SetBase(Edit1, kSilver);
-  Panel9->Children().AddWidget(Edit1, Dock::Fill);
-  Button3 = MakeButton(QStringLiteral("Button3"), QStringLiteral("送信フォルダ"), &Panel9->Body());
-  Button3->setFocusPolicy(Qt::ClickFocus);
-  Panel9->Children().AddWidget(Button3, Dock::Right, 78);
-  Panel11 = MakeLabel(QStringLiteral("Panel11"), QStringLiteral("QBX→端末"), &Panel9->Body());
-  Panel9->Children().AddWidget(Panel11, Dock::Left, 110);
-
-  Panel10 = new TPanel(QStringLiteral("Panel10"), InnerBevel::Lowered, &Panel4->Body());
-  Panel4->Children().AddWidget(Panel10, Dock::Fill);
-  Edit3 = MakeEdit(QStringLiteral("Edit3"), &Panel10->Body());
-  SetBase(Edit3, kSilver);
-  Panel10->Children().AddWidget(Edit3, Dock::Fill);
-  Button4 = MakeButton(QStringLiteral("Button4"), QStringLiteral("受信フォルダ"), &Panel10->Body());
-  Button4->setFocusPolicy(Qt::ClickFocus);
-  Panel10->Children().AddWidget(Button4, Dock::Right, 78);
-  Panel12 = MakeLabel(QStringLiteral("Panel12"), QStringLiteral("QBX←端末"), &Panel10->Body());
-  Panel10->Children().AddWidget(Panel12, Dock::Left, 110);
-
-  ListBox1 = new TListBox(this);
-  ListBox1->setObjectName(QStringLiteral("ListBox1"));
-  SetBase(ListBox1, kSilver);
-  window->AddWidget(ListBox1, Dock::Fill);
-
-  Panel7 = new TPanel(QStringLiteral("Panel7"), InnerBevel::None, this);
-  Panel7->SetBevelColour(kSkyBlue);
-  window->AddWidget(Panel7, Dock::Left, 112);
-  Image1 = new QLabel(&Panel7->Body());
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setScaledContents(true);
-  Image1->setAlignment(Qt::AlignCenter);
-  Panel7->Children().AddWidget(Image1, Dock::Fill);
-  Panel8 = new TPanel(QStringLiteral("Panel8"), InnerBevel::Lowered, &Panel7->Body());
-  Panel8->SetText(QStringLiteral("共有アドレスQR"));
-  Panel8->SetBevelColour(kSkyBlue);
-  Panel7->Children().AddWidget(Panel8, Dock::Bottom, 23);
-
-  Panel6 = new TPanel(QStringLiteral("Panel6"), InnerBevel::None, this);
-  Panel6->SetBevelColour(kSkyBlue);
-  window->AddWidget(Panel6, Dock::Right, 82);
-  Button2 = MakeButton(QStringLiteral("Button2"), QStringLiteral("終了"), &Panel6->Body());
-  Panel6->Children().AddWidget(Button2, Dock::Fill);
-  Button1 = MakeButton(QStringLiteral("Button1"), QStringLiteral("リスト初期化"), &Panel6->Body());
-  Panel6->Children().AddWidget(Button1, Dock::Top, 27);
-
-  for (QPushButton* button : {Button1, Button2, Button3, Button4}) button->setAutoDefault(false);
-  ListBox1->setFocusPolicy(Qt::StrongFocus);
-  Button2->setFocusPolicy(Qt::StrongFocus);
-  Button1->setFocusPolicy(Qt::StrongFocus);
   setTabOrder(ListBox1, Button2);
   setTabOrder(Button2, Button1);
 
