@@ -1,18 +1,8 @@
 #include "desktop/startup_check.h"
 
-#include <filesystem>
-#include <system_error>
+#include "host/file_system.h"
 
 namespace quillbox::desktop {
-
-namespace {
-
-bool IsExistingFolder(const std::string& path) {
-  std::error_code error;  // unreadable counts as missing: the user is asked to set it again
-  return std::filesystem::is_directory(std::filesystem::path(path), error);
-}
-
-}  // namespace
 
 std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders) {
   const bool sendEmpty = folders.sendFolder.empty();
@@ -25,11 +15,11 @@ std::optional<StartupCheckFailure> CheckFolders(const FolderSettings& folders) {
   if (receiveEmpty) {
     return StartupCheckFailure{"受信フォルダを設定し、再起動してください。", false, true};
   }
-  if (!IsExistingFolder(folders.sendFolder)) {
+  if (!IsFolder(folders.sendFolder)) {
     return StartupCheckFailure{"送信フォルダが存在しません。\r\n再設定し、再起動してください。",
                                true, false};
   }
-  if (!IsExistingFolder(folders.receiveFolder)) {
+  if (!IsFolder(folders.receiveFolder)) {
     return StartupCheckFailure{"受信フォルダが存在しません。\r\n再設定し、再起動してください。",
                                false, true};
   }
