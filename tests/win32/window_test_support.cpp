@@ -123,8 +123,8 @@ COLORREF ToColorRef(desktop::Rgb colour) {
   return RGB(colour.red, colour.green, colour.blue);
 }
 
-MessageBoxWatcher::MessageBoxWatcher(DWORD threadId)
-    : threadId_(threadId), watcher_([this] { Watch(); }) {}
+MessageBoxWatcher::MessageBoxWatcher(int answer, DWORD threadId)
+    : answer_(answer), threadId_(threadId), watcher_([this] { Watch(); }) {}
 
 MessageBoxWatcher::~MessageBoxWatcher() {
   stop_ = true;
@@ -204,7 +204,7 @@ void MessageBoxWatcher::Watch() {
         std::lock_guard lock(mutex_);
         seen_.push_back(seen);
       }
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(answer_, BN_CLICKED), 0);
       answered.push_back(box);
     }
     // A box that has gone frees its handle for a later one.

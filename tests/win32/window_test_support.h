@@ -81,12 +81,13 @@ struct SeenMessageBox {
   bool topmost = false;
 };
 
-// Watches a thread (by default this one) from a thread of its own for message boxes, records
-// each one and presses its OK button, so that the real MessageBoxW returns. Every box found is
-// answered, so a test never hangs in one.
+// Watches a thread (by default this one) from a thread of its own for dialogs (message boxes,
+// the folder chooser), records each one and presses its button answer (OK, or Cancel), so that
+// the real MessageBoxW or IFileDialog::Show returns. Every dialog found is answered, so a test
+// never hangs in one.
 class MessageBoxWatcher {
  public:
-  explicit MessageBoxWatcher(DWORD threadId = GetCurrentThreadId());
+  explicit MessageBoxWatcher(int answer = IDOK, DWORD threadId = GetCurrentThreadId());
   ~MessageBoxWatcher();
   MessageBoxWatcher(const MessageBoxWatcher&) = delete;
   MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
@@ -94,6 +95,7 @@ class MessageBoxWatcher {
 
  private:
   void Watch();
+  int answer_;
   DWORD threadId_;
   std::mutex mutex_;
   std::vector<SeenMessageBox> seen_;
