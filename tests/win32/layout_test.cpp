@@ -45,6 +45,7 @@ TEST_F(Win32MainWindowLayout, ClientAreaAndEveryControlsRectangle) {
         spec.parent == ControlId::Window ? window_->Handle() : window_.Control(spec.parent);
     EXPECT_EQ(GetParent(control), parent) << spec.name;
     EXPECT_EQ(GetDlgCtrlID(control), win32::ControlWindowId(spec.id)) << spec.name;
+    EXPECT_EQ(win32::ControlName(control), spec.name);
     EXPECT_EQ(RectInParent(control), expected[static_cast<size_t>(spec.id)]) << spec.name;
   }
 
