@@ -40,7 +40,7 @@ trap quillbox_wine_cleanup EXIT
 # Japanese face mapped to an installed font.
 quillbox_wine_display_start --window-manager
 quillbox_wine_init
-quillbox_wine_font_replacements
+quillbox_wine_japanese_fonts
 echo "== windows tests (under Wine)"
 (cd "$windows_build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 echo "== windows server tests (quillbox-serve.exe under Wine, driven from Linux)"

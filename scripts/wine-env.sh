@@ -6,7 +6,7 @@
 #   trap quillbox_wine_cleanup EXIT
 #   quillbox_wine_display_start --window-manager || exit 1   # windows need an X display
 #   quillbox_wine_init || exit 1
-#   quillbox_wine_font_replacements || exit 1   # "ＭＳ 明朝" drawn with IPAMincho
+#   quillbox_wine_japanese_fonts || exit 1   # "ＭＳ 明朝" and the interface font
 #   ctest ...   # the toolchain's emulator (wine64) picks up WINEPREFIX and DISPLAY
 #
 # Exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, QUILLBOX_WINE (the wine64 to run) and, with a
@@ -108,15 +108,27 @@ quillbox_wine_display_start() {
     echo "wine-env: openbox not found (Debian package openbox)" >&2
     return 1
   }
-  openbox --sm-disable > /dev/null 2>&1 &
-  QUILLBOX_WM_PID=$!
-  # A window manager announces itself on the root window.
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && return 0
-    kill -0 "$QUILLBOX_WM_PID" 2> /dev/null || break
-    sleep 0.1
+  local log attempt
+  log=$(mktemp "${TMPDIR:-/tmp}/quillbox-openbox.XXXXXX") || return 1
+  for attempt in 1 2; do
+    openbox --sm-disable > "$log" 2>&1 &
+    QUILLBOX_WM_PID=$!
+    # A window manager announces itself on the root window.
+    for _ in $(seq 300); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; then
+        rm -f "$log"
+        return 0
+      fi
+      kill -0 "$QUILLBOX_WM_PID" 2> /dev/null || break
+      sleep 0.1
+    done
+    kill "$QUILLBOX_WM_PID" 2> /dev/null
+    wait "$QUILLBOX_WM_PID" 2> /dev/null
+    unset QUILLBOX_WM_PID
+    echo "wine-env: openbox did not start on $DISPLAY (attempt $attempt):" >&2
+    cat "$log" >&2
   done
-  echo "wine-env: openbox did not start on $DISPLAY" >&2
+  rm -f "$log"
   return 1
 }
 
@@ -132,30 +144,46 @@ quillbox_wine_display_stop() {
   return 0
 }
 
-# Has Wine draw the face "ＭＳ 明朝" (what the window's fonts ask for) with IPA Mincho (Debian
-# package fonts-ipafont-mincho). regedit reads the Japanese key intact only from a UTF-16LE
-# "Windows Registry Editor Version 5.00" file; an ANSI REGEDIT4 file garbles it. Read back to
-# be sure.
-quillbox_wine_font_replacements() {
-  local key='HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements' face='ＭＳ 明朝'
-  local file=$WINEPREFIX/font-replacements.reg
+# The window's Japanese texts under Wine. Its fonts A and B ask for the face "ＭＳ 明朝": a font
+# replacement draws it with IPA Mincho (Debian package fonts-ipafont-mincho). Everything in the
+# interface font (Wine's Tahoma, no Japanese glyphs) gets IPA Gothic (fonts-ipafont-gothic) as
+# its fallback through a system link, as a Windows with Japanese support has one; without it
+# those labels are boxes. regedit reads the Japanese name intact only from a UTF-16LE "Windows
+# Registry Editor Version 5.00" file (an ANSI REGEDIT4 file garbles it); both keys are exported
+# again and compared line by line.
+quillbox_wine_japanese_fonts() {
+  local replacements='HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements'
+  local links='HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  local mincho='"ＭＳ 明朝"="IPAMincho"' gothic face
+  # A one-string REG_MULTI_SZ in .reg notation: UTF-16LE bytes, two NULs at the end.
+  gothic=hex\(7\):$(printf 'ipag.ttf,IPAGothic\0\0' | iconv -f UTF-8 -t UTF-16LE |
+    od -An -v -tx1 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /,/g')
+  local lines=("[$replacements]" "$mincho" "" "[$links]")
+  for face in Tahoma "Microsoft Sans Serif"; do lines+=("\"$face\"=$gothic"); done
+  local file=$WINEPREFIX/japanese-fonts.reg
   {
     printf '\xff\xfe'
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"%s"="IPAMincho"\r\n' \
-      "$key" "$face" | iconv -f UTF-8 -t UTF-16LE
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n' | iconv -f UTF-8 -t UTF-16LE
+    printf '%s\r\n' "${lines[@]}" | iconv -f UTF-8 -t UTF-16LE
   } > "$file" || return 1
-  local exported=$WINEPREFIX/font-replacements-check.reg
   timeout 120 "$QUILLBOX_WINE" regedit /S "$(quillbox_windows_path "$file")" \
     < /dev/null > /dev/null 2>&1
-  # reg prints names in the console's ANSI code page (the Japanese as "?"): export the key as
-  # UTF-16 instead and compare the line.
-  timeout 120 "$QUILLBOX_WINE" reg export "$key" "$(quillbox_windows_path "$exported")" /y \
-    < /dev/null > /dev/null 2>&1
-  if ! iconv -f UTF-16 -t UTF-8 "$exported" 2> /dev/null | tr -d '\r' |
-    grep -qxF "\"$face\"=\"IPAMincho\""; then
-    echo "wine-env: the font replacement $face -> IPAMincho did not reach the registry" >&2
+  # reg query prints names in the console's ANSI code page (the Japanese as "?"): the
+  # replacement is exported (UTF-16) and compared; the links' names are ASCII.
+  local exported=$WINEPREFIX/japanese-fonts-check.reg
+  timeout 120 "$QUILLBOX_WINE" reg export "$replacements" "$(quillbox_windows_path "$exported")" \
+    /y < /dev/null > /dev/null 2>&1
+  if ! iconv -f UTF-16 -t UTF-8 "$exported" 2> /dev/null | tr -d '\r' | grep -qxF "$mincho"; then
+    echo "wine-env: $mincho did not reach $replacements" >&2
     return 1
   fi
+  for face in Tahoma "Microsoft Sans Serif"; do
+    if ! timeout 120 "$QUILLBOX_WINE" reg query "$links" /v "$face" < /dev/null 2> /dev/null |
+      grep -qF 'ipag.ttf,IPAGothic'; then
+      echo "wine-env: the IPAGothic link of $face did not reach $links" >&2
+      return 1
+    fi
+  done
 }
 
 # Stops this prefix's wineserver (and any Windows process left in it), removes the prefix, and
