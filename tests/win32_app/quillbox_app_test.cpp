@@ -47,7 +47,9 @@ HWND SplashThenMainWindow(const AppUnderTest& app) {
   if (splash == nullptr) return nullptr;
   HWND mainWindow = FindWindowOfClass(app.ProcessId(), win32::kMainWindowClass);
   EXPECT_NE(mainWindow, nullptr) << "the main window is created before the splash";
-  if (mainWindow != nullptr) EXPECT_FALSE(IsWindowVisible(mainWindow)) << "shown with the splash";
+  if (mainWindow != nullptr) {
+    EXPECT_FALSE(IsWindowVisible(mainWindow)) << "shown with the splash";
+  }
   const int dpi = static_cast<int>(GetDpiForWindow(splash));
   const RECT client = ClientRectOf(splash);
   EXPECT_EQ(client.right, desktop::ScaleToDpi(desktop::kSplashWidth, dpi));
