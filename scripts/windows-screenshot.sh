@@ -53,8 +53,10 @@ curl -s -o /dev/null --max-time 30 -F "file=@$folder/Send/welcome.txt;filename=f
 # splash (2 s) is over; openbox reports its frame around it.
 window=
 for _ in $(seq 300); do
-  window=$(xwininfo -root -tree | awk '/"Quillbox": \(/ && / 710x243\+/ { print $1; exit }')
-  [ -n "$window" ] && xwininfo -id "$window" | grep -q 'Map State: IsViewable' && break
+  # (awk and grep read to the end: an early exit would end xwininfo with SIGPIPE)
+  window=$(xwininfo -root -tree | awk '/"Quillbox": \(/ && / 710x243\+/ && !found { found = $1 }
+    END { print found }')
+  [ -n "$window" ] && [ "$(xwininfo -id "$window" | grep -c 'Map State: IsViewable')" = 1 ] && break
   window=
   sleep 0.1
 done
