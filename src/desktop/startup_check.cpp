@@ -1,15 +1,16 @@
 #include "desktop/startup_check.h"
 
-#include <filesystem>
-#include <system_error>
+#include "host/file_system.h"
 
 namespace quillbox::desktop {
 
 namespace {
 
+// Through the host layer: on Windows a std::filesystem::path made from a narrow string reads it
+// in the ANSI code page, so a UTF-8 folder name with Japanese in it would be missing. Unreadable
+// counts as missing: the user is asked to set it again.
 bool IsExistingFolder(const std::string& path) {
-  std::error_code error;  // unreadable counts as missing: the user is asked to set it again
-  return std::filesystem::is_directory(std::filesystem::path(path), error);
+  return IsFolder(path);
 }
 
 }  // namespace

@@ -3,20 +3,26 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "desktop/controls_table.h"
 
 namespace quillbox::win32 {
 
 // How the windows can be found (tests, accessibility tools): every control of the main window
-// has the id kFirstControlId + its index in kMainWindowControls (GetDlgCtrlID), and its window
-// name is the control's name ("Panel1", "Edit2", ...) kept as a window property, since a
-// control's window text is its shown text.
+// has the id kFirstControlId + its index in kMainWindowControls (GetDlgCtrlID), whose row gives
+// its name ("Panel1", "Edit2", ...); its window text is the text it shows.
 inline constexpr int kFirstControlId = 1000;
-inline constexpr wchar_t kControlNameProperty[] = L"QuillboxControlName";
 
 inline int ControlWindowId(desktop::ControlId id) {
   return kFirstControlId + static_cast<int>(id);
+}
+
+// The name of a main-window control from its id ("" for any other window).
+inline std::string_view ControlName(HWND control) {
+  const int index = GetDlgCtrlID(control) - kFirstControlId;
+  if (index < 0 || static_cast<std::size_t>(index) >= desktop::kControlCount) return {};
+  return desktop::kMainWindowControls[static_cast<std::size_t>(index)].name;
 }
 
 // Window classes.
