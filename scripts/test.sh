@@ -36,6 +36,8 @@ cmake --build "$windows_build" -j "$jobs"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 trap quillbox_wine_cleanup EXIT
+# A signal ends the script through exit, so the cleanup runs then too (X server, wineserver).
+trap 'exit 130' INT TERM HUP PIPE
 # The window tests show real windows: an X display with a window manager, and the window's
 # Japanese face mapped to an installed font.
 quillbox_wine_display_start --window-manager
