@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows folder and zips it: dist/quillbox-windows-x64.zip holding one folder
-# Quillbox/ with the programs, 7z.exe, qrencode.exe and LICENSES/.
+# Quillbox/ with quillbox.exe (the window), quillbox-serve.exe (the server without a window),
+# 7z.exe, qrencode.exe and LICENSES/. config.ini and qrcode.png appear beside quillbox.exe when
+# it runs.
 # The dependencies are cross-built (once, cached) by scripts/windows-deps.sh.
 # usage: scripts/build-windows.sh
 set -euo pipefail
@@ -13,8 +15,8 @@ build=$root/build-windows
 zip=$root/dist/quillbox-windows-x64.zip
 
 # The Windows programs of this CMake project, built into build-windows/ with the MinGW-w64
-# toolchain: the headless server now; part 2 adds quillbox.
-windows_programs=(quillbox-serve)
+# toolchain: the window (Win32, built whenever the target is Windows) and the headless server.
+windows_programs=(quillbox quillbox-serve)
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -22,13 +24,9 @@ folder=$stage/Quillbox
 mkdir -p "$folder/LICENSES"
 
 build_windows_programs() {
-  if [ ${#windows_programs[@]} -eq 0 ]; then
-    echo "build-windows: no Windows program of Quillbox builds yet; the folder holds the tools only"
-    return 0
-  fi
   cmake -S "$root" -B "$build" --toolchain "$root/cmake/mingw-w64-x86_64.cmake" \
     -DQUILLBOX_WINDOWS_DEPS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLBOX_BUILD_UI=OFF -DQUILLBOX_BUILD_TESTS=OFF > /dev/null
+    -DQUILLBOX_BUILD_TESTS=OFF > /dev/null
   cmake --build "$build" -j2 --target "${windows_programs[@]}"
   local program
   for program in "${windows_programs[@]}"; do

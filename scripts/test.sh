@@ -2,8 +2,8 @@
 # Installs what the build and the tests need, builds, and runs every test: once in a normal
 # build, once under AddressSanitizer + UndefinedBehaviorSanitizer; then the Windows side:
 # cross-built with MinGW-w64 (dependencies cached by scripts/windows-deps.sh), its unit tests
-# run under Wine in a Wine prefix of their own, and the server tests run from here against
-# quillbox-serve.exe under Wine.
+# run under Wine in a Wine prefix of their own on an Xvfb display of their own (the window's tests
+# included), and the server tests run from here against quillbox-serve.exe under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,7 +36,13 @@ cmake --build "$windows_build" -j "$jobs"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
 trap quillbox_wine_cleanup EXIT
+# A signal ends the script through exit, so the cleanup runs then too (X server, wineserver).
+trap 'exit 130' INT TERM HUP PIPE
+# The window tests show real windows: an X display with a window manager, and the window's
+# Japanese face mapped to an installed font.
+quillbox_wine_display_start --window-manager
 quillbox_wine_init
+quillbox_wine_japanese_fonts
 echo "== windows tests (under Wine)"
 (cd "$windows_build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 echo "== windows server tests (quillbox-serve.exe under Wine, driven from Linux)"
