@@ -1,6 +1,5 @@
 #include "win32/main_window.h"
 
-#include <exception>
 #include <utility>
 
 #include "win32/message_box.h"
@@ -29,25 +28,6 @@ void TForm1::Show() {
   if (logic_->FormShow()) return;  // the first show: stays hidden while the splash shows
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-}
-
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm1*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    form->hwnd_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  // No exception may cross the system's frames: a handler's failure is shown, as the window
-  // toolkit reports an error that leaves a handler.
-  try {
-    return form->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    ShowMessageBox(window, desktop::MessageIcon::Error, error.what());
-    return 0;
-  }
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "win32/colours.h"
 #include "win32/fonts.h"
 #include "win32/win32_handles.h"
+#include "win32/window_class.h"
 
 namespace quillbox::win32 {
 
@@ -60,7 +61,7 @@ class TForm1 final : public desktop::MainWindowView {
  private:
   TForm1() = default;
 
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK FormWindowProc<TForm1>(HWND, UINT, WPARAM, LPARAM);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCommand(int controlId, int code);
   LRESULT OnControlColour(HDC dc, HWND control, UINT message, WPARAM wParam, LPARAM lParam);

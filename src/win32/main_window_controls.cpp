@@ -8,6 +8,7 @@
 #include "win32/picture_window.h"
 #include "win32/resource_ids.h"
 #include "win32/win32_error.h"
+#include "win32/window_class.h"
 #include "win32/window_ids.h"
 #include "win32/window_placement.h"
 
@@ -29,21 +30,16 @@ constexpr DWORD kMainWindowExStyle = WS_EX_TOPMOST | WS_EX_CONTROLPARENT;
 void RegisterMainWindowClass(WNDPROC procedure) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = instance;
   // Shared icons (LR_SHARED) belong to the system's icon cache and are never destroyed.
   windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QUILLBOX_ICON),
                                                     IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
   windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QUILLBOX_ICON),
                                                       IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = kMainWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Win32Error("register the main window class");
-  }
+  RegisterWindowClass(windowClass, "main");
 }
 
 bool HasChildren(ControlId id) {
@@ -63,7 +59,7 @@ HWND CreateChild(const wchar_t* windowClass, const std::wstring& text, DWORD sty
 }  // namespace
 
 void TForm1::CreateMainWindow() {
-  RegisterMainWindowClass(&TForm1::WindowProc);
+  RegisterMainWindowClass(&FormWindowProc<TForm1>);
   RegisterPanelClass();
   RegisterPictureClass();
   // Hidden until the splash has shown; sized once its monitor's dpi is known.

@@ -5,6 +5,7 @@
 
 #include "win32/colours.h"
 #include "win32/win32_error.h"
+#include "win32/window_class.h"
 #include "win32/window_ids.h"
 
 namespace quillbox::win32 {
@@ -12,6 +13,7 @@ namespace quillbox::win32 {
 namespace {
 
 struct PanelState {
+  explicit PanelState(const PanelLook& given) : look(given) {}
   PanelLook look;
   HFONT font = nullptr;
 };
@@ -73,19 +75,8 @@ void Paint(HWND window, const PanelState& state) {
 }
 
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PanelState* state = StateOf(window);
+  PanelState* state = TrackWindowState<PanelState, PanelLook>(window, message, lParam);
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      auto owned = std::make_unique<PanelState>();
-      owned->look = *static_cast<const PanelLook*>(create->lpCreateParams);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-      break;
-    }
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      break;
     case WM_ERASEBKGND:
       return 1;  // WM_PAINT covers every pixel
     case WM_PAINT:
@@ -121,15 +112,10 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 void RegisterPanelClass() {
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = PanelProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
   windowClass.lpszClassName = kPanelClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Win32Error("register the panel window class");
-  }
+  RegisterWindowClass(windowClass, "panel");
 }
 
 HWND CreatePanel(HWND parent, int controlId, const wchar_t* text, const PanelLook& look,

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "win32/win32_error.h"
+#include "win32/win32_handles.h"
+#include "win32/window_class.h"
 #include "win32/window_ids.h"
 
 namespace quillbox::win32 {
@@ -11,7 +13,8 @@ namespace quillbox::win32 {
 namespace {
 
 struct PictureState {
-  Stretch stretch = Stretch::Crisp;
+  explicit PictureState(Stretch how) : stretch(how) {}
+  Stretch stretch;
   Picture picture;
 };
 
@@ -27,36 +30,22 @@ void Paint(HWND window, const PictureState& state) {
   if (!state.picture.bitmap) {
     FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
   } else {
-    HDC source = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(source, state.picture.bitmap.Get());
+    const MemoryDC source(dc, state.picture.bitmap.Get());
     if (state.stretch == Stretch::Smooth) {
       SetStretchBltMode(dc, HALFTONE);
       SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE asks for it
     } else {
       SetStretchBltMode(dc, COLORONCOLOR);
     }
-    StretchBlt(dc, 0, 0, rect.right, rect.bottom, source, 0, 0, state.picture.width,
+    StretchBlt(dc, 0, 0, rect.right, rect.bottom, source.Get(), 0, 0, state.picture.width,
                state.picture.height, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
   }
   EndPaint(window, &paint);
 }
 
 LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  PictureState* state = StateOf(window);
+  PictureState* state = TrackWindowState<PictureState, Stretch>(window, message, lParam);
   switch (message) {
-    case WM_NCCREATE: {
-      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      auto owned = std::make_unique<PictureState>();
-      owned->stretch = *static_cast<const Stretch*>(create->lpCreateParams);
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owned.release()));
-      break;
-    }
-    case WM_NCDESTROY:
-      delete state;
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -75,15 +64,10 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 void RegisterPictureClass() {
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = PictureProc;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
   windowClass.lpszClassName = kPictureClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Win32Error("register the picture window class");
-  }
+  RegisterWindowClass(windowClass, "picture");
 }
 
 HWND CreatePictureWindow(HWND parent, int controlId, Stretch stretch) {

@@ -1,6 +1,5 @@
 #include "win32/splash_window.h"
 
-#include <exception>
 
 #include "desktop/controls_table.h"
 #include "win32/main_window.h"
@@ -8,6 +7,7 @@
 #include "win32/picture_window.h"
 #include "win32/resource_ids.h"
 #include "win32/win32_error.h"
+#include "win32/window_class.h"
 #include "win32/window_ids.h"
 #include "win32/window_placement.h"
 
@@ -17,21 +17,16 @@ namespace {
 
 void RegisterSplashClass(WNDPROC procedure) {
   WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = procedure;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
   windowClass.lpszClassName = kSplashWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Win32Error("register the splash window class");
-  }
+  RegisterWindowClass(windowClass, "splash");
 }
 
 }  // namespace
 
 std::unique_ptr<TForm2> TForm2::Create(TForm1& mainWindow) {
   std::unique_ptr<TForm2> form(new TForm2(mainWindow));
-  RegisterSplashClass(&TForm2::WindowProc);
+  RegisterSplashClass(&FormWindowProc<TForm2>);
   RegisterPictureClass();
   HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kSplashWindowClass, L"Quillbox",
                                 WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, nullptr, nullptr,
@@ -67,23 +62,6 @@ void TForm2::FitImage() {
   RECT client;
   GetClientRect(hwnd_, &client);
   SetWindowPos(image1_, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-LRESULT CALLBACK TForm2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TForm2*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    form->hwnd_ = window;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TForm2*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-  if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  try {
-    return form->HandleMessage(message, wParam, lParam);
-  } catch (const std::exception& error) {
-    ShowMessageBox(window, desktop::MessageIcon::Error, error.what());
-    return 0;
-  }
 }
 
 LRESULT TForm2::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

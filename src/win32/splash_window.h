@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "win32/win32_handles.h"
+#include "win32/window_class.h"
 
 namespace quillbox::win32 {
 
@@ -28,7 +29,7 @@ class TForm2 {
 
  private:
   explicit TForm2(TForm1& mainWindow) : mainWindow_(mainWindow) {}
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  friend LRESULT CALLBACK FormWindowProc<TForm2>(HWND, UINT, WPARAM, LPARAM);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void FormCreate();
   void Timer1Timer();

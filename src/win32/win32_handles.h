@@ -83,6 +83,26 @@ class WindowDC {
   HGDIOBJ oldFont_ = nullptr;
 };
 
+// A memory device context compatible with dc, holding bitmap until it goes.
+class MemoryDC {
+ public:
+  MemoryDC(HDC dc, HBITMAP bitmap) : dc_(CreateCompatibleDC(dc)) {
+    if (dc_ != nullptr) old_ = SelectObject(dc_, bitmap);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  ~MemoryDC() {
+    if (dc_ == nullptr) return;
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
 // A COM interface pointer, released once.
 template <typename Interface>
 class ComPtr {
