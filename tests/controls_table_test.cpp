@@ -6,30 +6,15 @@
 #include <set>
 #include <string>
 
+#include "controls_sizes.h"
+
 namespace quillbox::desktop {
 namespace {
-
-struct Expected {
-  ControlId id;
-  int width;
-  int height;
-};
-
-// The sizes the window is drawn to, at 96 dpi.
-constexpr Expected kSizes[] = {
-    {ControlId::Panel1, 710, 23},  {ControlId::Panel2, 710, 26},  {ControlId::Panel5, 111, 24},
-    {ControlId::Edit2, 516, 24},   {ControlId::Panel3, 81, 24},   {ControlId::Panel4, 710, 56},
-    {ControlId::Panel9, 708, 27},  {ControlId::Edit1, 516, 23},   {ControlId::Button3, 78, 23},
-    {ControlId::Panel11, 110, 23}, {ControlId::Panel10, 708, 27}, {ControlId::Edit3, 516, 23},
-    {ControlId::Button4, 78, 23},  {ControlId::Panel12, 110, 23}, {ControlId::ListBox1, 516, 138},
-    {ControlId::Panel7, 112, 138}, {ControlId::Image1, 110, 113}, {ControlId::Panel8, 110, 23},
-    {ControlId::Panel6, 82, 138},  {ControlId::Button2, 80, 109}, {ControlId::Button1, 80, 27},
-};
 
 TEST(ControlsTable, LaysOutEveryControlAtItsSizeAt96Dpi) {
   const auto rects = LayOutMainWindow(kMainWindowWidth, kMainWindowHeight, 96);
   std::set<std::string_view> names;
-  for (const Expected& expected : kSizes) {
+  for (const test::ControlSize& expected : test::kControlSizesAt96Dpi) {
     const ControlSpec& spec = Spec(expected.id);
     names.insert(spec.name);
     const Rect& rect = rects[static_cast<std::size_t>(expected.id)];

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "controls_sizes.h"
 #include "desktop/controls_table.h"
 #include "host/windows/utf16.h"
 #include "win32/window_ids.h"
@@ -50,20 +51,7 @@ TEST_F(Win32MainWindowLayout, ClientAreaAndEveryControlsRectangle) {
   }
 
   if (dpi != 96) GTEST_SKIP() << "the sizes below are at 96 dpi; this display has " << dpi;
-  // The sizes the window is drawn to, as width × height at 96 dpi.
-  const struct {
-    ControlId id;
-    int width, height;
-  } sizes[] = {
-      {ControlId::Panel1, 710, 23},  {ControlId::Panel2, 710, 26},  {ControlId::Panel5, 111, 24},
-      {ControlId::Edit2, 516, 24},   {ControlId::Panel3, 81, 24},   {ControlId::Panel4, 710, 56},
-      {ControlId::Panel9, 708, 27},  {ControlId::Edit1, 516, 23},   {ControlId::Button3, 78, 23},
-      {ControlId::Panel11, 110, 23}, {ControlId::Panel10, 708, 27}, {ControlId::Edit3, 516, 23},
-      {ControlId::Button4, 78, 23},  {ControlId::Panel12, 110, 23}, {ControlId::ListBox1, 516, 138},
-      {ControlId::Panel7, 112, 138}, {ControlId::Image1, 110, 113}, {ControlId::Panel8, 110, 23},
-      {ControlId::Panel6, 82, 138},  {ControlId::Button2, 80, 109}, {ControlId::Button1, 80, 27},
-  };
-  for (const auto& size : sizes) {
+  for (const auto& size : test::kControlSizesAt96Dpi) {
     const desktop::Rect rect = RectInParent(window_.Control(size.id));
     EXPECT_EQ(rect.width, size.width) << desktop::Spec(size.id).name;
     EXPECT_EQ(rect.height, size.height) << desktop::Spec(size.id).name;
