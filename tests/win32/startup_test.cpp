@@ -10,6 +10,7 @@
 #include "win32/panel_window.h"
 #include "win32/picture_window.h"
 #include "window_test_support.h"
+#include "windows/loopback_http.h"
 
 namespace quillbox {
 namespace {
@@ -52,16 +53,16 @@ TEST(Win32Startup, ServesTheSharePageOfQuillboxServeAndLogsADownload) {
   const auto* server = window->Logic().ServerThread();
   ASSERT_NE(server, nullptr);
   const uint16_t port = server->Port();
-  const test::HttpReply page = test::HttpGet(port, "/");
+  const test::LoopbackReply page = test::LoopbackGet(port, "/");
   EXPECT_NE(page.head.find("text/html; charset=utf-8"), std::string::npos) << page.head;
   EXPECT_NE(page.body.find("会議メモ.txt"), std::string::npos);
   {
     test::ServeExe serve(send, receive);
-    EXPECT_EQ(page.body, test::HttpGet(serve.Port(), "/").body);
+    EXPECT_EQ(page.body, test::LoopbackGet(serve.Port(), "/").body);
   }
   EXPECT_EQ(test::ListCount(window.Control(ControlId::ListBox1)), 0);  // the page is not logged
 
-  const test::HttpReply file = test::HttpGet(port, "/download/welcome.txt");
+  const test::LoopbackReply file = test::LoopbackGet(port, "/download/welcome.txt");
   EXPECT_EQ(file.body, "hello\n");
   HWND list = window.Control(ControlId::ListBox1);
   ASSERT_TRUE(test::PumpMessagesUntil([&] { return test::ListCount(list) >= 1; }));
@@ -74,7 +75,7 @@ TEST(Win32Startup, ServesTheSharePageOfQuillboxServeAndLogsADownload) {
       << test::ListLine(list, 0);
 
   // A file with a Japanese name in a folder: its log name has "\" separators.
-  test::HttpGet(port, "/download/%E5%86%99%E7%9C%9F/spring.jpg");
+  test::LoopbackGet(port, "/download/%E5%86%99%E7%9C%9F/spring.jpg");
   ASSERT_TRUE(test::PumpMessagesUntil([&] { return test::ListCount(list) >= 2; }));
   EXPECT_TRUE(test::ListLine(list, 1).ends_with(" DownLoad: 写真\\spring.jpg"))
       << test::ListLine(list, 1);
@@ -93,11 +94,11 @@ TEST(Win32Startup, ATypedSendFolderReachesTheNextRequest) {
   test::WindowUnderTest window(program);
   ASSERT_NE(window->Logic().ServerThread(), nullptr);
   const uint16_t port = window->Logic().ServerThread()->Port();
-  EXPECT_EQ(test::HttpGet(port, "/").body.find("only-in-other.txt"), std::string::npos);
+  EXPECT_EQ(test::LoopbackGet(port, "/").body.find("only-in-other.txt"), std::string::npos);
 
   // As typing does: the edit's own change notification.
   SetWindowTextW(window.Control(ControlId::Edit1), test::Wide(other).c_str());
-  EXPECT_NE(test::HttpGet(port, "/").body.find("only-in-other.txt"), std::string::npos);
+  EXPECT_NE(test::LoopbackGet(port, "/").body.find("only-in-other.txt"), std::string::npos);
   EXPECT_EQ(test::ControlBackground(window.Control(ControlId::Edit1), WM_CTLCOLOREDIT),
             test::ToColorRef(desktop::kSilver));  // its colour doesn't change
 }

@@ -213,56 +213,6 @@ void MessageBoxWatcher::Watch() {
   }
 }
 
-namespace {
-
-struct Winsock {
-  Winsock() {
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) throw std::runtime_error("WSAStartup");
-  }
-  ~Winsock() { WSACleanup(); }
-};
-
-struct Socket {
-  SOCKET handle = INVALID_SOCKET;
-  ~Socket() {
-    if (handle != INVALID_SOCKET) closesocket(handle);
-  }
-};
-
-}  // namespace
-
-HttpReply HttpGet(uint16_t port, const std::string& target) {
-  Winsock winsock;
-  Socket client;
-  client.handle = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  if (client.handle == INVALID_SOCKET) throw std::runtime_error("socket");
-  DWORD timeout = 30000;  // bounded: a server that never answers fails the test
-  setsockopt(client.handle, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout),
-             sizeof timeout);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(client.handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    throw std::runtime_error("connect to port " + std::to_string(port));
-  }
-  const std::string request = "GET " + target +
-                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                              "\r\nConnection: close\r\n\r\n";
-  send(client.handle, request.data(), static_cast<int>(request.size()), 0);
-  std::string reply;
-  char buffer[65536];
-  for (;;) {
-    const int got = recv(client.handle, buffer, sizeof buffer, 0);
-    if (got <= 0) break;
-    reply.append(buffer, static_cast<size_t>(got));
-  }
-  const size_t end = reply.find("\r\n\r\n");
-  if (end == std::string::npos) return HttpReply{reply, ""};
-  return HttpReply{reply.substr(0, end + 2), reply.substr(end + 4)};
-}
-
 ServeExe::ServeExe(const std::string& sendFolder, const std::string& receiveFolder) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE childInput = nullptr;

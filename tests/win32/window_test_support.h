@@ -103,13 +103,6 @@ class MessageBoxWatcher {
   std::thread watcher_;
 };
 
-// One HTTP request over loopback; the reply's head and body.
-struct HttpReply {
-  std::string head;
-  std::string body;
-};
-HttpReply HttpGet(uint16_t port, const std::string& target);
-
 // quillbox-serve.exe from the build's bin folder on a free port, stopped by closing its
 // standard input.
 class ServeExe {

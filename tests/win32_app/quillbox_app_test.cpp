@@ -12,8 +12,8 @@
 #include "server/server_thread.h"
 #include "win32/window_ids.h"
 #include "win32_app/app_under_test.h"
-#include "win32_app/loopback_http.h"
 #include "win32_app/window_probe.h"
+#include "windows/loopback_http.h"
 
 namespace quillbox::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32_app/loopback_http.h"
+#include "windows/loopback_http.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -76,6 +76,7 @@ LoopbackReply LoopbackGet(uint16_t port, const std::string& path) {
   if (raw.rfind("HTTP/1.", 0) != 0 || headEnd == std::string::npos) return reply;
   reply.answered = true;
   reply.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
+  reply.head = raw.substr(0, headEnd + 2);
   reply.body = raw.substr(headEnd + 4);
   return reply;
 }

@@ -9,6 +9,7 @@ namespace quillbox::test {
 struct LoopbackReply {
   bool answered = false;
   int status = 0;
+  std::string head;  // the status line and the header lines, each ending in CRLF
   std::string body;
 };
 LoopbackReply LoopbackGet(uint16_t port, const std::string& path);
