@@ -323,6 +323,12 @@ TEST(DesktopActivityLog, ExtentFitsTheWidestLinePlus20AndNeverShrinks) {
   EXPECT_EQ(window.logic.LogExtent(), 40 * 7 + 20);
   EXPECT_EQ(window.view.lines, std::vector<std::string>{shortLine});
   EXPECT_EQ(window.view.journal.back(), "last line at top");
+
+  // A move to a denser screen scales the extent with the list's font; it goes on only growing.
+  window.logic.RescaleLogExtent(96, 144);
+  EXPECT_EQ(window.view.extent, (40 * 7 + 20) * 3 / 2);
+  window.logic.AddToListBox(longLine);
+  EXPECT_EQ(window.logic.LogExtent(), (40 * 7 + 20) * 3 / 2);
 }
 
 TEST(DesktopActivityLog, PostedLinesAskForOneDrainAndArriveInOrder) {

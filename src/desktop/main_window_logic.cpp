@@ -138,6 +138,12 @@ void MainWindowLogic::AddToListBox(const std::string& S) {
   view_.ShowLastLogLineAtTop();
 }
 
+void MainWindowLogic::RescaleLogExtent(int fromDpi, int toDpi) {
+  if (logExtent_ == 0 || fromDpi <= 0 || fromDpi == toDpi) return;
+  logExtent_ = (logExtent_ * toDpi + fromDpi / 2) / fromDpi;
+  view_.SetLogExtent(logExtent_);
+}
+
 void MainWindowLogic::DrainActivityLog() {
   // Cleared before draining, so a line posted meanwhile asks for another drain.
   drainQueued_ = false;

@@ -49,6 +49,9 @@ class MainWindowLogic {
   void FoldersEdited();
 
   void AddToListBox(const std::string& S);
+  // The list's font was made again for another pixel density: the extent is scaled along, so
+  // it still fits the widest line without measuring the lines again.
+  void RescaleLogExtent(int fromDpi, int toDpi);
   // Appends every line posted since the last drain, in order.
   void DrainActivityLog();
 

@@ -85,7 +85,7 @@ LRESULT TForm1::OnControlColour(HDC dc, HWND control, UINT message, WPARAM wPara
 }
 
 void TForm1::OnDpiChanged(int dpi, const RECT& suggested) {
-  dpi_ = dpi;
+  const int oldDpi = std::exchange(dpi_, dpi);
   // The old fonts go only once every control holds a new one.
   const std::unique_ptr<WindowFonts> old =
       std::exchange(fonts_, std::make_unique<WindowFonts>(dpi_));
@@ -93,6 +93,7 @@ void TForm1::OnDpiChanged(int dpi, const RECT& suggested) {
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
+  if (logic_) logic_->RescaleLogExtent(oldDpi, dpi_);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -31,6 +31,9 @@ TEST(Win32Dpi, ANewDensityRelaysTheControlsOutAndMakesTheFontsAgain) {
   test::ProgramFolder program;
   test::MessageBoxWatcher boxes;
   test::WindowUnderTest window(program);
+  window->Logic().AddToListBox(std::string(200, 'w'));
+  HWND list = window.Control(ControlId::ListBox1);
+  const auto extentAt96 = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
   constexpr int kDpi = 120;  // 125 %: the window still fits Wine's 1024-pixel screen
   const RECT suggested = win32::CentredWindowRect(window->Handle(), desktop::kMainWindowWidth,
                                                   desktop::kMainWindowHeight, kDpi);
@@ -53,6 +56,8 @@ TEST(Win32Dpi, ANewDensityRelaysTheControlsOutAndMakesTheFontsAgain) {
   EXPECT_EQ(FontHeight(window.Control(ControlId::Edit2)), -19);            // font B: 15 px × 1.25
   EXPECT_EQ(FontHeight(window.Control(ControlId::Panel3)), -16);           // font C
   EXPECT_EQ(FontHeight(window.Control(ControlId::Button2)), win32::InterfaceFont(kDpi).lfHeight);
+  // The log's scroll extent grows with its font.
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), (extentAt96 * kDpi + 48) / 96);
 }
 
 TEST(Win32FolderChooser, OpensOwnedAndTitledAndACancelChangesNothing) {
