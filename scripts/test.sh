@@ -35,14 +35,9 @@ cmake -S . -B "$windows_build" --toolchain cmake/mingw-w64-x86_64.cmake \
 cmake --build "$windows_build" -j "$jobs"
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
-trap quillbox_wine_cleanup EXIT
-# A signal ends the script through exit, so the cleanup runs then too (X server, wineserver).
-trap 'exit 130' INT TERM HUP PIPE
 # The window tests show real windows: an X display with a window manager, and the window's
 # Japanese face mapped to an installed font.
-quillbox_wine_display_start --window-manager
-quillbox_wine_init
-quillbox_wine_japanese_fonts
+quillbox_wine_gui_session
 echo "== windows tests (under Wine)"
 (cd "$windows_build" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 echo "== windows server tests (quillbox-serve.exe under Wine, driven from Linux)"

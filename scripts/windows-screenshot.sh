@@ -23,12 +23,7 @@ fi
 
 # shellcheck source=scripts/wine-env.sh
 source scripts/wine-env.sh
-trap quillbox_wine_cleanup EXIT
-# A signal ends the script through exit, so the cleanup runs then too (X server, wineserver).
-trap 'exit 130' INT TERM HUP PIPE
-quillbox_wine_display_start --window-manager
-quillbox_wine_init
-quillbox_wine_japanese_fonts
+quillbox_wine_gui_session
 
 # The folder as a user would have it, at C:\Quillbox.
 unzip -q "$zip" -d "$WINEPREFIX/drive_c"

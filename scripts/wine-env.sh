@@ -3,11 +3,10 @@
 # folder, initialised without any dialog, and exports what Wine and CTest need to use it.
 #
 #   source scripts/wine-env.sh
-#   trap quillbox_wine_cleanup EXIT
-#   quillbox_wine_display_start --window-manager || exit 1   # windows need an X display
-#   quillbox_wine_init || exit 1
-#   quillbox_wine_japanese_fonts || exit 1   # "ＭＳ 明朝" and the interface font
+#   quillbox_wine_gui_session || exit 1   # X display, prefix, fonts; cleaned up at exit
 #   ctest ...   # the toolchain's emulator (wine64) picks up WINEPREFIX and DISPLAY
+#
+# or, without windows: trap quillbox_wine_cleanup EXIT; quillbox_wine_init || exit 1
 #
 # Exports WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES, QUILLBOX_WINE (the wine64 to run) and, with a
 # display, DISPLAY. The display comes before the prefix: Wine's desktop process starts with the
@@ -184,6 +183,16 @@ quillbox_wine_japanese_fonts() {
       return 1
     fi
   done
+}
+
+# For a script that shows Windows windows: an X display with a window manager, a fresh prefix
+# with the Japanese fonts mapped, and all of it stopped again when the script exits. A signal
+# ends the script through exit, so the cleanup runs then too (X server, wineserver).
+quillbox_wine_gui_session() {
+  trap quillbox_wine_cleanup EXIT
+  trap 'exit 130' INT TERM HUP PIPE
+  quillbox_wine_display_start --window-manager && quillbox_wine_init &&
+    quillbox_wine_japanese_fonts
 }
 
 # Stops this prefix's wineserver (and any Windows process left in it), removes the prefix, and
