@@ -5,24 +5,11 @@
 
 #include <cstdlib>
 
+#include "host/windows/sockets_library.h"
+
 namespace quillbox::test {
 
 namespace {
-
-class Winsock {
- public:
-  Winsock() { ok_ = WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
-  ~Winsock() {
-    if (ok_) WSACleanup();
-  }
-  Winsock(const Winsock&) = delete;
-  Winsock& operator=(const Winsock&) = delete;
-  explicit operator bool() const { return ok_; }
-
- private:
-  WSADATA data_{};
-  bool ok_ = false;
-};
 
 class Socket {
  public:
@@ -49,9 +36,9 @@ sockaddr_in Address(uint32_t host, uint16_t port) {
 }  // namespace
 
 LoopbackReply LoopbackGet(uint16_t port, const std::string& path) {
-  Winsock winsock;
+  const SocketsLibrary sockets;
   Socket connection;
-  if (!winsock || connection.Get() == INVALID_SOCKET) return {};
+  if (!sockets.Started() || connection.Get() == INVALID_SOCKET) return {};
   const DWORD timeoutMs = 30000;  // a reply stalled this long fails the test, not hangs it
   setsockopt(connection.Get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeoutMs),
              sizeof timeoutMs);
@@ -82,9 +69,9 @@ LoopbackReply LoopbackGet(uint16_t port, const std::string& path) {
 }
 
 bool PortCanBeOpened(uint16_t port) {
-  Winsock winsock;
+  const SocketsLibrary sockets;
   Socket probe;
-  if (!winsock || probe.Get() == INVALID_SOCKET) return false;
+  if (!sockets.Started() || probe.Get() == INVALID_SOCKET) return false;
   const sockaddr_in address = Address(INADDR_ANY, port);
   return bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
          listen(probe.Get(), 1) == 0;

@@ -8,27 +8,9 @@
 #include <memory>
 
 #include "host/address_choice.h"
+#include "host/windows/sockets_library.h"
 
 namespace quillbox {
-namespace {
-
-// One use of the sockets library, cleaned up when it goes (only when it started).
-class SocketsLibrary {
- public:
-  SocketsLibrary() { started_ = WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
-  ~SocketsLibrary() {
-    if (started_) WSACleanup();
-  }
-  SocketsLibrary(const SocketsLibrary&) = delete;
-  SocketsLibrary& operator=(const SocketsLibrary&) = delete;
-  bool Started() const { return started_; }
-
- private:
-  WSADATA data_{};
-  bool started_ = false;
-};
-
-}  // namespace
 
 std::string GetLocalIP() {
   const SocketsLibrary library;
